@@ -1,0 +1,40 @@
+// What every huecast-cli command shares: arguments, the usage error, the log on stdout.
+#pragma once
+
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/LogSink.h"
+
+namespace huecast::cli {
+
+using Args = std::vector<std::string>;  // the command's own arguments, after its name
+
+// Thrown for a malformed command line; main prints the message and the usage, exit 2.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The log window of the command line: every line goes to stdout as it is appended.
+class StdoutLog : public LogSink {
+public:
+    void Show() override {}
+    void Clear() override {}
+    void Append(std::string_view line) override { std::cout << line << '\n'; }
+};
+
+// Message-box texts of the GUI go to stderr.
+inline void ShowMessage(std::string_view text) { std::cerr << text << '\n'; }
+
+void RequireArgCount(const Args& args, size_t count, std::string_view command);
+
+int RunTags(const Args& args);
+int RunSave(const Args& args);
+int RunWipe(const Args& args);
+
+}  // namespace huecast::cli

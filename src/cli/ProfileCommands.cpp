@@ -1,0 +1,74 @@
+// huecast-cli tags, save and wipe: the profile store from the command line.
+#include <memory>
+#include <sstream>
+
+#include "cli/CliSupport.h"
+#include "profile/LutWipe.h"
+#include "profile/ProfileFile.h"
+
+namespace huecast::cli {
+
+void RequireArgCount(const Args& args, size_t count, std::string_view command) {
+    if (args.size() != count) {
+        throw UsageError(std::string(command) + " takes " + std::to_string(count) +
+                         " arguments, not " + std::to_string(args.size()));
+    }
+}
+
+int RunTags(const Args& args) {
+    RequireArgCount(args, 1, "tags");
+    auto store = std::make_unique<ProfileStore>();
+    StdoutLog log;
+    LoadProfile(args[0], *store, log);
+    return 0;
+}
+
+int RunSave(const Args& args) {
+    RequireArgCount(args, 2, "save");
+    auto store = std::make_unique<ProfileStore>();
+    StdoutLog log;
+    LoadProfile(args[0], *store, log);
+    EncodeProfile(*store);
+    SaveProfileFile(args[1], store->buffer);
+    return 0;
+}
+
+namespace {
+
+enum class Which { kA2BIn, kA2BOut, kB2AIn, kB2AOut };
+
+std::vector<Which> ParseWhich(const std::string& list) {
+    std::vector<Which> wipes;
+    std::stringstream items(list);
+    std::string item;
+    while (std::getline(items, item, ',')) {
+        if (item == "a2b-in") wipes.push_back(Which::kA2BIn);
+        else if (item == "a2b-out") wipes.push_back(Which::kA2BOut);
+        else if (item == "b2a-in") wipes.push_back(Which::kB2AIn);
+        else if (item == "b2a-out") wipes.push_back(Which::kB2AOut);
+        else throw UsageError("wipe: unknown table '" + item + "' (a2b-in, a2b-out, b2a-in, b2a-out)");
+    }
+    if (wipes.empty()) throw UsageError("wipe: name at least one table");
+    return wipes;
+}
+
+}  // namespace
+
+int RunWipe(const Args& args) {
+    RequireArgCount(args, 3, "wipe");
+    const std::vector<Which> wipes = ParseWhich(args[1]);
+    auto store = std::make_unique<ProfileStore>();
+    StdoutLog log;
+    LoadProfile(args[0], *store, log);
+    for (Which which : wipes) {
+        LutRecord& record = (which == Which::kA2BIn || which == Which::kA2BOut) ? store->a2b : store->b2a;
+        ShowMessage(WipeMessage(record));
+        if (which == Which::kA2BIn || which == Which::kB2AIn) WipeInLut(record);
+        else WipeOutLut(record);
+    }
+    EncodeProfile(*store);
+    SaveProfileFile(args[2], store->buffer);
+    return 0;
+}
+
+}  // namespace huecast::cli

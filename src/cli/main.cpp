@@ -1,0 +1,61 @@
+// huecast-cli: HueCast's commands for scripts and batch work.
+#include <exception>
+#include <iostream>
+#include <map>
+
+#include "cli/CliSupport.h"
+#include "common/Errors.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: huecast-cli COMMAND ARGS...\n"
+    "\n"
+    "  tags PROFILE               load a profile and print the lines \"Load profile\" logs\n"
+    "  save PROFILE OUT.icm       load, encode both LUT records, save to OUT.icm\n"
+    "  wipe PROFILE WHICH OUT.icm reset tables to identity and save; WHICH is a comma list\n"
+    "                             of a2b-in, a2b-out, b2a-in, b2a-out\n"
+    "\n"
+    "Log lines go to stdout, messages to stderr. Exit status: 0 success, 1 failure,\n"
+    "2 usage error.\n";
+
+using Command = int (*)(const huecast::cli::Args&);
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"tags", huecast::cli::RunTags},
+        {"save", huecast::cli::RunSave},
+        {"wipe", huecast::cli::RunWipe},
+    };
+    return commands;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(true);
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    const auto found = Commands().find(name);
+    if (found == Commands().end()) {
+        std::cerr << "huecast-cli: unknown command '" << name << "'\n\n" << kUsage;
+        return 2;
+    }
+    try {
+        return found->second(huecast::cli::Args(argv + 2, argv + argc));
+    } catch (const huecast::cli::UsageError& e) {
+        std::cerr << "huecast-cli: " << e.what() << "\n\n" << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cout.flush();
+        std::cerr << e.what() << '\n';
+        return 1;
+    }
+}

@@ -1,0 +1,27 @@
+// The message texts users see, kept in one place so every caller says the same thing.
+#pragma once
+
+namespace huecast::msg {
+
+// Input/output failures, as the top-level handler shows them.
+inline constexpr const char* kFileNotFound = "File not found";
+inline constexpr const char* kInvalidFilename = "Invalid filename";
+inline constexpr const char* kTooManyOpenFiles = "Too many open files";
+inline constexpr const char* kFileAccessDenied = "File access denied";
+inline constexpr const char* kDiskFull = "Disk full";
+inline constexpr const char* kIoErrorFormat = "I/O error %d";
+inline constexpr const char* kInvalidNumericInput = "Invalid numeric input";
+inline constexpr const char* kDivisionByZero = "Floating point division by zero";
+
+// Profile loading and the LUT tags.
+inline constexpr const char* kSizeLine = "size = ";
+inline constexpr const char* kProcessClut = "Process Clut ";
+inline constexpr const char* kDone = "done";
+inline constexpr const char* kTagCountCaption = "Tag Count = ";
+inline constexpr const char* kProfileCaption = "Profile - ";
+
+// Wipes.
+inline constexpr const char* kClutType1 = "clut type 1";
+inline constexpr const char* kClutType2 = "clut type 2";
+
+}  // namespace huecast::msg

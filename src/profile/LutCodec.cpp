@@ -1,0 +1,168 @@
+#include "profile/LutCodec.h"
+
+#include <optional>
+#include <string>
+
+#include "common/Errors.h"
+#include "common/Messages.h"
+
+namespace huecast {
+namespace {
+
+constexpr int kHeaderBytes = 48;  // type, reserved, channel and grid counts, padding, matrix
+
+std::string Printable(std::string_view bytes) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7F) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out += "\\x";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
+void ClearCounts(LutRecord& record) {
+    record.lutType = 0;
+    record.inEntries = 0;
+    record.outEntries = 0;
+    record.gridPoints = 0;
+}
+
+// The counts of the tag at `offset`, or the reason it is refused. Reads nothing outside the
+// loaded bytes and writes nothing.
+struct TagShape {
+    int32_t lutType = 0;
+    int32_t inEntries = 0;
+    int32_t outEntries = 0;
+    int32_t gridPoints = 0;
+};
+
+std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int32_t offset, TagShape& shape) {
+    const std::string fileSize = " (file size " + std::to_string(buffer.bytes.size()) + ")";
+    if (offset < 0 || offset >= static_cast<int64_t>(buffer.bytes.size()))
+        return "data offset " + std::to_string(offset) + " lies outside the file" + fileSize;
+    if (!SpanInside(buffer, offset, kHeaderBytes))
+        return "the tag header at offset " + std::to_string(offset) +
+               " runs past the end of the file" + fileSize;
+
+    const uint8_t* tag = buffer.bytes.data() + offset;
+    std::string_view type(reinterpret_cast<const char*>(tag), 4);
+    if (type != "mft1" && type != "mft2")
+        return "type '" + Printable(type) + "' is neither mft1 nor mft2";
+    shape.lutType = tag[3] - '0';
+
+    const int inputs = tag[8], outputs = tag[9];
+    if (inputs != kChannels || outputs != kChannels)
+        return std::to_string(inputs) + " input and " + std::to_string(outputs) +
+               " output channels; only 3 and 3 are supported";
+
+    shape.gridPoints = tag[10];
+    if (shape.gridPoints > kGridCapacity)
+        return std::to_string(shape.gridPoints) + " grid points; at most " +
+               std::to_string(kGridCapacity) + " are supported";
+
+    if (shape.lutType == 2) {
+        if (!SpanInside(buffer, offset, TablesOffset(2)))
+            return "the tag header at offset " + std::to_string(offset) +
+                   " runs past the end of the file" + fileSize;
+        shape.inEntries = ReadBigEndian16(buffer, int64_t{offset} + 48);
+        shape.outEntries = ReadBigEndian16(buffer, int64_t{offset} + 50);
+        for (auto [count, what] : {std::pair{shape.inEntries, "input"}, {shape.outEntries, "output"}}) {
+            if (count > kTableCapacity)
+                return std::to_string(count) + " " + what + " table entries; at most " +
+                       std::to_string(kTableCapacity) + " are supported";
+        }
+    } else {
+        shape.inEntries = 256;
+        shape.outEntries = 256;
+    }
+
+    const int64_t needed = TableValueCount(shape.inEntries, shape.outEntries, shape.gridPoints) *
+                           BytesPerValue(shape.lutType);
+    const int64_t start = int64_t{offset} + TablesOffset(shape.lutType);
+    if (!SpanInside(buffer, start, needed))
+        return "the tables need " + std::to_string(needed) + " bytes from offset " +
+               std::to_string(start) + " but the file ends at " +
+               std::to_string(buffer.bytes.size());
+    return std::nullopt;
+}
+
+void ReadMatrix(const ProfileBuffer& buffer, LutRecord& record) {
+    for (int n = 0; n < 9; ++n) {
+        const int32_t fixed = ReadBigEndian32(buffer, int64_t{record.dataOffset} + 12 + 4 * n);
+        record.matrix[n % 3][n / 3] = fixed / 65536.0;
+    }
+}
+
+}  // namespace
+
+void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view signature,
+               LogSink& log) {
+    const int32_t index = FindTag(buffer, signature);
+    log.Append(std::string(msg::kProcessClut) + std::string(signature));
+    if (index < 0) {
+        ClearCounts(record);
+        record.dataOffset = 0;
+        log.Append(std::string(signature) + " not found in the tag directory");
+        return;
+    }
+
+    const int64_t entry = kTagDirectoryStart + int64_t{kTagEntrySize} * index;
+    record.dataOffset = ReadBigEndian32(buffer, entry + 4);
+    const int32_t tagSize = ReadBigEndian32(buffer, entry + 8);
+    log.Append("index = " + std::to_string(index) + " data @ " + std::to_string(record.dataOffset) +
+               " size = " + std::to_string(tagSize));
+
+    TagShape shape;
+    if (auto refusal = CheckTag(buffer, record.dataOffset, shape)) {
+        ClearCounts(record);
+        log.Append(std::string(signature) + " refused: " + *refusal);
+        return;
+    }
+
+    record.lutType = shape.lutType;
+    record.inEntries = shape.inEntries;
+    record.outEntries = shape.outEntries;
+    record.gridPoints = shape.gridPoints;
+    ReadMatrix(buffer, record);
+
+    const uint8_t* p = buffer.bytes.data() + record.dataOffset + TablesOffset(record.lutType);
+    if (record.lutType == 2) {
+        ForEachTableValue(record, [&p](uint16_t& value) {
+            value = static_cast<uint16_t>((p[0] << 8) | p[1]);
+            p += 2;
+        });
+    } else {
+        ForEachTableValue(record, [&p](uint16_t& value) { value = *p++; });
+    }
+}
+
+void EncodeLut(const LutRecord& record, ProfileBuffer& buffer) {
+    if (!CountsWithinCapacity(record))
+        throw FormatError("The LUT record's counts exceed its capacities; nothing was written");
+    const int64_t count = TableValueCount(record);
+    if (count == 0) return;
+    const int64_t start = int64_t{record.dataOffset} + TablesOffset(record.lutType);
+    const int64_t length = count * BytesPerValue(record.lutType);
+    if (!SpanInside(buffer, start, length)) {
+        throw FormatError("The LUT tables at offset " + std::to_string(start) + " (" +
+                          std::to_string(length) + " bytes) do not fit the loaded profile of " +
+                          std::to_string(buffer.bytes.size()) + " bytes; nothing was written");
+    }
+    uint8_t* p = buffer.bytes.data() + start;
+    if (record.lutType == 2) {
+        ForEachTableValue(record, [&p](uint16_t value) {
+            *p++ = static_cast<uint8_t>(value >> 8);
+            *p++ = static_cast<uint8_t>(value & 0xFF);
+        });
+    } else {
+        ForEachTableValue(record, [&p](uint16_t value) { *p++ = static_cast<uint8_t>(value & 0xFF); });
+    }
+}
+
+}  // namespace huecast

@@ -1,0 +1,16 @@
+// The loaded profile and its two decoded LUT records, owned together by the workspace.
+#pragma once
+
+#include "profile/LutRecord.h"
+#include "profile/ProfileBuffer.h"
+
+namespace huecast {
+
+// Large (the records hold fixed tables): allocate on the heap.
+struct ProfileStore {
+    ProfileBuffer buffer;
+    LutRecord a2b;  // decoded from A2B0
+    LutRecord b2a;  // decoded from B2A0
+};
+
+}  // namespace huecast

@@ -1,0 +1,121 @@
+// huecast-cli run as a user runs it: the built binary on real files.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+
+#include "support/LcmsProfiles.h"
+#include "support/TempDir.h"
+#include "support/TestProfileWriter.h"
+
+extern char** environ;
+
+namespace huecast {
+namespace {
+
+using namespace huecast::test;
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+CliRun RunCli(const TempDir& dir, std::vector<std::string> args) {
+    args.insert(args.begin(), HUECAST_CLI);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const auto outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    CliRun run;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = ReadText(outPath);
+    run.err = ReadText(errPath);
+    return run;
+}
+
+TEST(CliTags, PrintsTheLoadProfileLines) {
+    TempDir dir;
+    const Bytes bytes = BuildProfile({{"desc", Bytes(12, 0)},
+                                      {"A2B0", EncodeLutTag(WithPatternValues({.type = "mft1"}))},
+                                      {"B2A0", EncodeLutTag(WithPatternValues({}))}});
+    WriteBytes(dir / "p.icm", bytes);
+    const CliRun run = RunCli(dir, {"tags", (dir / "p.icm").string()});
+    EXPECT_EQ(run.status, 0);
+    const auto entry = [&](int i, int field) { return std::to_string(GetBE32(bytes, DirectoryEntry(i) + field)); };
+    EXPECT_EQ(run.out, "size = " + std::to_string(bytes.size()) +
+                           "\ndesc\nA2B0\nB2A0\nProcess Clut B2A0\nindex = 2 data @ " + entry(2, 4) +
+                           " size = " + entry(2, 8) + "\nProcess Clut A2B0\nindex = 1 data @ " +
+                           entry(1, 4) + " size = " + entry(1, 8) + "\ndone\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(CliSave, WritesTheLittleCmsProfileBackUnchanged) {
+    TempDir dir;
+    WriteLcmsLutProfile(dir / "in.icm", {});
+    const CliRun run = RunCli(dir, {"save", (dir / "in.icm").string(), (dir / "out.icm").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "out.icm"), ReadBytes(dir / "in.icm"));
+}
+
+TEST(CliWipe, ResetsTheNamedTablesAndSaysTheClutType) {
+    TempDir dir;
+    WriteBytes(dir / "in.icm", BuildLutProfile({.type = "mft1"}, {.inEntries = 3, .outEntries = 4}));
+    const CliRun run = RunCli(dir, {"wipe", (dir / "in.icm").string(), "a2b-out,b2a-in", (dir / "w.icm").string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "clut type 1\nclut type 2\n");
+
+    const CliRun tags = RunCli(dir, {"tags", (dir / "w.icm").string()});
+    EXPECT_EQ(tags.status, 0);
+    const Bytes wiped = ReadBytes(dir / "w.icm");
+    const size_t a2b = GetBE32(wiped, DirectoryEntry(0) + 4);
+    const size_t b2a = GetBE32(wiped, DirectoryEntry(1) + 4);
+    const size_t a2bOut = a2b + 48 + 3 * 256 + 3 * 8;
+    for (int e = 0; e < 256; ++e) ASSERT_EQ(wiped[a2bOut + 2 * 256 + e], e);
+    // b2a input tables: 3 entries each, 0, 32768 (32767.5 to even), 65535.
+    const Bytes expected = {0, 0, 0x80, 0x00, 0xFF, 0xFF};
+    EXPECT_EQ(Bytes(wiped.begin() + b2a + 52, wiped.begin() + b2a + 58), expected);
+    EXPECT_EQ(Bytes(wiped.begin() + b2a + 64, wiped.begin() + b2a + 70), expected);
+}
+
+TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
+    TempDir dir;
+    WriteBytes(dir / "short.icm", Bytes(100, 0));
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {{}, 2, "usage: huecast-cli"},
+        {{"frobnicate"}, 2, "huecast-cli: unknown command 'frobnicate'"},
+        {{"tags"}, 2, "huecast-cli: tags takes 1 arguments, not 0"},
+        {{"wipe", "x.icm", "a2b-sideways", "y.icm"}, 2, "huecast-cli: wipe: unknown table 'a2b-sideways'"},
+        {{"tags", (dir / "missing.icm").string()}, 1, "File not found\n"},
+        {{"tags", (dir / "short.icm").string()}, 1, (dir / "short.icm").string() + " is too short"},
+        {{"save", (dir / "short.icm").string(), (dir / "o.icm").string()}, 1, (dir / "short.icm").string()},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "o.icm"));
+
+    const CliRun help = RunCli(dir, {"--help"});
+    EXPECT_EQ(help.status, 0);
+    for (const char* command : {"tags PROFILE", "save PROFILE", "wipe PROFILE WHICH"})
+        EXPECT_NE(help.out.find(command), std::string::npos) << command;
+}
+
+}  // namespace
+}  // namespace huecast

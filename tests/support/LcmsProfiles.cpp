@@ -1,0 +1,134 @@
+#include "support/LcmsProfiles.h"
+
+#include <lcms2.h>
+#include <lcms2_plugin.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace huecast::test {
+namespace {
+
+uint16_t Quantize(double unit, bool eightBit) {
+    unit = std::fmin(1.0, std::fmax(0.0, unit));
+    return eightBit ? static_cast<uint16_t>(std::lround(unit * 255) * 257)
+                    : static_cast<uint16_t>(std::lround(unit * 65535));
+}
+
+cmsStage* MakeCurves(int entries, double baseGamma, bool eightBit) {
+    cmsToneCurve* curves[3];
+    for (int c = 0; c < 3; ++c) {
+        std::vector<uint16_t> table(entries);
+        for (int e = 0; e < entries; ++e)
+            table[e] = Quantize(std::pow(e / double(entries - 1), baseGamma + 0.15 * c), eightBit);
+        curves[c] = cmsBuildTabulatedToneCurve16(nullptr, entries, table.data());
+    }
+    cmsStage* stage = cmsStageAllocToneCurves(nullptr, 3, curves);
+    for (auto* curve : curves) cmsFreeToneCurve(curve);
+    return stage;
+}
+
+cmsStage* MakeClut(int grid, uint32_t seed, bool eightBit) {
+    std::vector<uint16_t> table(3 * grid * grid * grid);
+    uint32_t state = seed;
+    for (auto& v : table) {
+        state = state * 1664525u + 1013904223u;
+        v = Quantize((state >> 8) / double(1u << 24), eightBit);
+    }
+    return cmsStageAllocCLut16bit(nullptr, grid, 3, 3, table.data());
+}
+
+cmsPipeline* MakeLut(const LcmsLutOptions& options, uint32_t seed, const double* matrix) {
+    const int entries = options.eightBit ? 256 : options.curveEntries;
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, matrix, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, MakeCurves(entries, 0.8, options.eightBit));
+    cmsPipelineInsertStage(lut, cmsAT_END, MakeClut(options.gridPoints, seed, options.eightBit));
+    cmsPipelineInsertStage(lut, cmsAT_END, MakeCurves(entries, 1.1, options.eightBit));
+    if (options.eightBit) cmsPipelineSetSaveAs8bitsFlag(lut, TRUE);
+    return lut;
+}
+
+std::vector<uint16_t> CurveTable(const cmsToneCurve* curve) {
+    const auto n = cmsGetToneCurveEstimatedTableEntries(curve);
+    const uint16_t* table = cmsGetToneCurveEstimatedTable(curve);
+    return std::vector<uint16_t>(table, table + n);
+}
+
+struct SampleCargo {
+    int grid;
+    std::vector<LcmsLut::Node>* nodes;
+};
+
+int SampleNode(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    auto* c = static_cast<SampleCargo*>(cargo);
+    LcmsLut::Node node{};
+    for (int t = 0; t < 3; ++t) {
+        node.index[t] = static_cast<int>(std::lround(in[t] * (c->grid - 1) / 65535.0));
+        node.value[t] = out[t];
+    }
+    c->nodes->push_back(node);
+    return TRUE;
+}
+
+}  // namespace
+
+void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions& options) {
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+
+    const double a2bMatrix[9] = {1.0, 0.125, -0.25, 0.0625, 0.875, 0.0, -1.0, 0.5, 1.25};
+    const double b2aMatrix[9] = {0.75, -0.5, 0.0, 0.25, 1.0, 0.03125, 0.0, -0.125, 1.5};
+    cmsPipeline* a2b = MakeLut(options, 7, a2bMatrix);
+    cmsPipeline* b2a = MakeLut(options, 99, b2aMatrix);
+    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) && cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
+                    cmsSaveProfileToFile(profile, path.c_str());
+    cmsPipelineFree(a2b);
+    cmsPipelineFree(b2a);
+    cmsCloseProfile(profile);
+    if (!ok) throw std::runtime_error("Little CMS could not write " + path.string());
+}
+
+LcmsLut ReadLcmsLut(const std::filesystem::path& path, bool a2b) {
+    cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
+    if (profile == nullptr) throw std::runtime_error("Little CMS could not open " + path.string());
+    auto* lut = static_cast<cmsPipeline*>(cmsReadTag(profile, a2b ? cmsSigAToB0Tag : cmsSigBToA0Tag));
+    if (lut == nullptr) {
+        cmsCloseProfile(profile);
+        throw std::runtime_error("Little CMS could not read the LUT tag of " + path.string());
+    }
+    LcmsLut result;
+    result.matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    int curveSets = 0;
+    for (cmsStage* stage = cmsPipelineGetPtrToFirstStage(lut); stage; stage = cmsStageNext(stage)) {
+        switch (cmsStageType(stage)) {
+            case cmsSigMatrixElemType: {
+                auto* data = static_cast<_cmsStageMatrixData*>(cmsStageData(stage));
+                for (int n = 0; n < 9; ++n) result.matrix[n] = data->Double[n];
+                break;
+            }
+            case cmsSigCurveSetElemType: {
+                auto* data = static_cast<_cmsStageToneCurvesData*>(cmsStageData(stage));
+                auto& target = curveSets++ == 0 ? result.inCurves : result.outCurves;
+                for (int c = 0; c < 3; ++c) target[c] = CurveTable(data->TheCurves[c]);
+                break;
+            }
+            case cmsSigCLutElemType: {
+                auto* data = static_cast<_cmsStageCLutData*>(cmsStageData(stage));
+                result.gridPoints = static_cast<int>(data->Params->nSamples[0]);
+                SampleCargo cargo{result.gridPoints, &result.nodes};
+                cmsStageSampleCLut16bit(stage, SampleNode, &cargo, SAMPLER_INSPECT);
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    cmsCloseProfile(profile);
+    return result;
+}
+
+}  // namespace huecast::test

@@ -1,0 +1,39 @@
+// Profiles written by Little CMS at test time, and Little CMS's own reading of their LUT tags:
+// an oracle that no code of ours wrote.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace huecast::test {
+
+struct LcmsLutOptions {
+    bool eightBit = false;  // lut8 (mft1) tags instead of lut16 (mft2)
+    int gridPoints = 9;
+    int curveEntries = 1024;  // lut16 only; lut8 tables always have 256
+};
+
+// A v2 RGB output profile with Lab PCS whose A2B0 and B2A0 are matrix + curves + CLUT + curves.
+void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions& options);
+
+// A LUT tag as Little CMS reads it; every value is on Little CMS's 16-bit scale (an 8-bit
+// value v reads as v * 257).
+struct LcmsLut {
+    std::array<double, 9> matrix{};  // file order e00..e22; identity when Little CMS drops it
+    std::array<std::vector<uint16_t>, 3> inCurves;
+    std::array<std::vector<uint16_t>, 3> outCurves;
+    int gridPoints = 0;
+    // One per CLUT node: the grid indices of inputs 0, 1, 2 and the three output values.
+    struct Node {
+        std::array<int, 3> index;
+        std::array<uint16_t, 3> value;
+    };
+    std::vector<Node> nodes;
+};
+
+// Reads tag "A2B0" (a2b = true) or "B2A0" of the profile at `path` through Little CMS.
+LcmsLut ReadLcmsLut(const std::filesystem::path& path, bool a2b);
+
+}  // namespace huecast::test
