@@ -36,5 +36,6 @@ void RequireArgCount(const Args& args, size_t count, std::string_view command);
 int RunTags(const Args& args);
 int RunSave(const Args& args);
 int RunWipe(const Args& args);
+int RunPixel(const Args& args);
 
 }  // namespace huecast::cli

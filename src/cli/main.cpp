@@ -15,6 +15,10 @@ constexpr const char* kUsage =
     "  save PROFILE OUT.icm       load, encode both LUT records, save to OUT.icm\n"
     "  wipe PROFILE WHICH OUT.icm reset tables to identity and save; WHICH is a comma list\n"
     "                             of a2b-in, a2b-out, b2a-in, b2a-out\n"
+    "  pixel PROFILE R G B [--a2b S] [--xyz]\n"
+    "                             the four lines of \"Test pixel\" for the 8-bit colour R G B;\n"
+    "                             S is none (the default) or a comma list of matrix, in,\n"
+    "                             clut, out; --xyz runs the formulas in XYZ instead of Lab\n"
     "\n"
     "Log lines go to stdout, messages to stderr. Exit status: 0 success, 1 failure,\n"
     "2 usage error.\n";
@@ -26,6 +30,7 @@ const std::map<std::string, Command>& Commands() {
         {"tags", huecast::cli::RunTags},
         {"save", huecast::cli::RunSave},
         {"wipe", huecast::cli::RunWipe},
+        {"pixel", huecast::cli::RunPixel},
     };
     return commands;
 }

@@ -24,4 +24,8 @@ inline constexpr const char* kProfileCaption = "Profile - ";
 inline constexpr const char* kClutType1 = "clut type 1";
 inline constexpr const char* kClutType2 = "clut type 2";
 
+// Running a pipeline whose switched-on stages have no tables to read.
+inline constexpr const char* kNoProfileTables =
+    "No profile loaded: checked table and CLUT stages pass colours through unchanged.";
+
 }  // namespace huecast::msg

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <fcntl.h>
 
+#include "color/PixelTest.h"
+#include "profile/ProfileFile.h"
 #include "support/LcmsProfiles.h"
 #include "support/TempDir.h"
 #include "support/TestProfileWriter.h"
@@ -115,6 +117,68 @@ TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
     EXPECT_EQ(help.status, 0);
     for (const char* command : {"tags PROFILE", "save PROFILE", "wipe PROFILE WHICH"})
         EXPECT_NE(help.out.find(command), std::string::npos) << command;
+}
+
+std::string LibraryPixelLines(const std::filesystem::path& profile, std::array<int, 3> rgb,
+                              StageSwitches stages, bool labMode) {
+    auto store = std::make_unique<ProfileStore>();
+    LineLog loadLog, log;
+    LoadProfile(profile, *store, loadLog);
+    ColorRegisters reg;
+    reg.LabMode = labMode;
+    RunPixelTest(reg, store->a2b, stages, rgb, log);
+    std::string text;
+    for (const auto& line : log.lines) text += line + "\n";
+    return text;
+}
+
+TEST(CliPixel, PrintsTheFourLinesForEveryStageCombination) {
+    TempDir dir;
+    const auto profile = dir / "lcms.icm";
+    WriteLcmsLutProfile(profile, {.gridPoints = 17});
+    const char* names[] = {"matrix", "in", "clut", "out"};
+    for (int mask = 0; mask < 16; ++mask) {
+        std::string list;
+        for (int s = 0; s < 4; ++s)
+            if (mask & (1 << s)) list += std::string(list.empty() ? "" : ",") + names[s];
+        if (list.empty()) list = "none";
+        const StageSwitches stages{bool(mask & 1), bool(mask & 2), bool(mask & 4), bool(mask & 8)};
+        for (bool lab : {true, false}) {
+            std::vector<std::string> args = {"pixel", profile.string(), "200", "100", "50", "--a2b", list};
+            if (!lab) args.push_back("--xyz");
+            const CliRun run = RunCli(dir, args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(run.out, LibraryPixelLines(profile, {200, 100, 50}, stages, lab)) << list << " lab " << lab;
+            EXPECT_EQ(run.err, "");
+        }
+    }
+    const CliRun startup = RunCli(dir, {"pixel", profile.string(), "200", "100", "50"});
+    EXPECT_EQ(startup.out.substr(0, 34), "RGB 51200 25600 12800\nLab 53.42876");
+}
+
+TEST(CliPixel, WarnsWhenCheckedStagesHaveNoTables) {
+    TempDir dir;
+    WriteBytes(dir / "none.icm", BuildProfile({{"desc", Bytes(12, 0)}}));
+    const CliRun run = RunCli(dir, {"pixel", (dir / "none.icm").string(), "1", "2", "3", "--a2b", "in,out"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "No profile loaded: checked table and CLUT stages pass colours through unchanged.\n");
+    EXPECT_EQ(run.out.substr(0, 14), "RGB 256 512 76");
+}
+
+TEST(CliPixel, RefusesChannelsThatAreNotBytes) {
+    TempDir dir;
+    WriteLcmsLutProfile(dir / "p.icm", {});
+    const std::string p = (dir / "p.icm").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {"pixel", p, "256", "0", "0"},  {"pixel", p, "-1", "0", "0"},  {"pixel", p, "1.5", "0", "0"},
+        {"pixel", p, "abc", "0", "0"},  {"pixel", p, "", "0", "0"},    {"pixel", p, "1", "2"},
+        {"pixel", p, "1", "2", "3", "--a2b", "lut"}, {"pixel", p, "1", "2", "3", "--a2b"},
+    };
+    for (const auto& args : cases) {
+        const CliRun run = RunCli(dir, args);
+        EXPECT_EQ(run.status, 2) << args[2] << " " << run.err;
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "color/Pipelines.h"
+
+#include "color/Formulas.h"
+#include "color/TableStages.h"
+#include "common/Rounding.h"
+
+namespace huecast {
+namespace {
+
+// e(k, j), the file's element in row k, column j, is kept transposed in the record.
+double Element(const LutRecord& record, int k, int j) { return record.matrix[j][k]; }
+
+bool HasMatrix(const LutRecord& record) { return record.lutType != 0; }
+
+// Device values taken as plain numbers 0..65535; sums wrap modulo 65536 instead of clamping.
+void A2BMatrixStage(ColorRegisters& reg, const LutRecord& a2b) {
+    const auto old = reg.DevRGB;
+    for (int k = 0; k < 3; ++k) {
+        const double sum = Element(a2b, k, 0) * old[0] + Element(a2b, k, 1) * old[1] +
+                           Element(a2b, k, 2) * old[2];
+        reg.DevRGB[k] = static_cast<uint16_t>(RoundHalfEven(sum));
+    }
+}
+
+// Floor mapping v * g / 65536 (always 0..g-1), entries read as the 16-bit Lab encoding
+// whatever the record's type.
+void A2BClutStage(ColorRegisters& reg, const LutRecord& a2b) {
+    const uint32_t g = static_cast<uint32_t>(a2b.gridPoints);
+    const uint32_t iR = (reg.DevRGB[0] * g) >> 16;
+    const uint32_t iG = (reg.DevRGB[1] * g) >> 16;
+    const uint32_t iB = (reg.DevRGB[2] * g) >> 16;
+    reg.LabVal = {DecodeL16(a2b.clut[0][iB][iG][iR]), DecodeAb16(a2b.clut[1][iB][iG][iR]),
+                  DecodeAb16(a2b.clut[2][iB][iG][iR])};
+    reg.PCSVal = reg.LabVal;
+}
+
+void A2BFormulaStage(ColorRegisters& reg) {
+    RGBtoXYZ(reg);
+    if (reg.LabMode) {
+        XYZtoLab(reg);
+        reg.PCSVal = reg.LabVal;
+    } else {
+        reg.PCSVal = reg.XYZVal;
+    }
+}
+
+// Results rounded to whole numbers and kept as reals; no clamping.
+void B2AMatrixStage(ColorRegisters& reg, const LutRecord& b2a) {
+    const auto old = reg.PCSVal;
+    for (int k = 0; k < 3; ++k) {
+        const double sum = Element(b2a, k, 0) * old[0] + Element(b2a, k, 1) * old[1] +
+                           Element(b2a, k, 2) * old[2];
+        reg.PCSVal[k] = RoundHalfEvenReal(sum);
+    }
+}
+
+// 16-bit records only: the lower end of P2 is clamped to -100, then the nearest node is read.
+void B2AClutStage(ColorRegisters& reg, const LutRecord& b2a) {
+    if (b2a.lutType != 2 || b2a.gridPoints <= 0) return;
+    if (reg.PCSVal[2] < -100) reg.PCSVal[2] = -100;
+    const int g = b2a.gridPoints;
+    const int iL = NearestIndex(reg.PCSVal[0] / 100 * (g - 1), g);
+    const int ia = NearestIndex((reg.PCSVal[1] + 100) / 200 * (g - 1), g);
+    const int ib = NearestIndex((reg.PCSVal[2] + 100) / 200 * (g - 1), g);
+    for (int ch = 0; ch < 3; ++ch) reg.DevRGB[ch] = b2a.clut[ch][ib][ia][iL];
+}
+
+}  // namespace
+
+void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages) {
+    if (stages.matrix && HasMatrix(a2b)) A2BMatrixStage(reg, a2b);
+    if (stages.inTable) DeviceTableStage(reg.DevRGB, a2b.inTable, a2b.inEntries, a2b.lutType);
+    if (!stages.clut) A2BFormulaStage(reg);
+    else if (a2b.gridPoints > 0) A2BClutStage(reg, a2b);
+    if (stages.outTable) PcsTableStage(reg.PCSVal, a2b.outTable, a2b.outEntries, a2b.lutType);
+}
+
+void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
+    if (stages.matrix && HasMatrix(b2a)) B2AMatrixStage(reg, b2a);
+    if (stages.inTable) PcsTableStage(reg.PCSVal, b2a.inTable, b2a.inEntries, b2a.lutType);
+    if (!stages.clut) PCStoRGB(reg);
+    else B2AClutStage(reg, b2a);
+    if (stages.outTable) DeviceTableStage(reg.DevRGB, b2a.outTable, b2a.outEntries, b2a.lutType);
+}
+
+bool StagesMissTheirTables(const LutRecord& record, StageSwitches stages) {
+    return (stages.matrix && !HasMatrix(record)) || (stages.inTable && record.inEntries <= 0) ||
+           (stages.clut && record.gridPoints <= 0) || (stages.outTable && record.outEntries <= 0);
+}
+
+}  // namespace huecast

@@ -1,0 +1,42 @@
+#include "color/TableStages.h"
+
+#include "common/Rounding.h"
+
+namespace huecast {
+
+int NearestIndex(double x, int count) {
+    const double last = count - 1;
+    if (!(x >= 0)) return 0;
+    if (x >= last) return count - 1;
+    return static_cast<int>(RoundHalfEven(x));
+}
+
+void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable, 3>& tables,
+                      int32_t count, int32_t lutType) {
+    if (count <= 0) return;
+    const int last = count - 1;
+    for (int ch = 0; ch < 3; ++ch) {
+        const unsigned v = values[ch];
+        if (lutType == 1) {
+            const int index = std::min<int>(v >> 8, last);
+            values[ch] = static_cast<uint16_t>(tables[ch][index] << 8);
+        } else {
+            const unsigned step = 65536u / static_cast<unsigned>(count);
+            const int index = std::min<int>(static_cast<int>(v / step), last);
+            values[ch] = tables[ch][index];
+        }
+    }
+}
+
+void PcsTableStage(std::array<double, 3>& values, const std::array<LutTable, 3>& tables,
+                   int32_t count, int32_t lutType) {
+    if (count <= 0) return;
+    const bool wide = lutType == 2;
+    const double span = wide ? count - 1 : 255;  // index scale
+    const double full = wide ? 65536 : 255;      // entry scale
+    values[0] = tables[0][NearestIndex(values[0] / 100 * span, count)] / full * 100;
+    for (int ch = 1; ch < 3; ++ch)
+        values[ch] = tables[ch][NearestIndex((values[ch] + 100) / 200 * span, count)] / full * 200 - 100;
+}
+
+}  // namespace huecast

@@ -1,0 +1,30 @@
+// The table lookups the two pipelines share. Indices outside a table are brought to its
+// nearest entry; a table with no entries passes its values through.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "profile/LutRecord.h"
+
+namespace huecast {
+
+// Device side (A2B input tables, B2A output tables): the 8-bit path only for lutType 1, which
+// indexes by the high byte and widens the entry by 8 bits; otherwise index v / (65536 / n).
+void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable, 3>& tables,
+                      int32_t count, int32_t lutType);
+
+// Connection-space side (A2B output tables, B2A input tables), reading the values with the
+// L*a*b* ranges L 0..100, a and b -100..100: the 16-bit path only for lutType 2.
+void PcsTableStage(std::array<double, 3>& values, const std::array<LutTable, 3>& tables,
+                   int32_t count, int32_t lutType);
+
+// round(x) brought within 0..count-1 (0 for not-a-number); count > 0.
+int NearestIndex(double x, int count);
+
+// The 16-bit connection-space encoding of the CLUTs and 16-bit tables: L = e / 65536 * 100,
+// a and b = (e - 32768) / 32768 * 100.
+inline double DecodeL16(double e) { return e / 65536 * 100; }
+inline double DecodeAb16(double e) { return (e - 32768) / 32768 * 100; }
+
+}  // namespace huecast
