@@ -24,6 +24,19 @@ inline constexpr const char* kProfileCaption = "Profile - ";
 inline constexpr const char* kClutType1 = "clut type 1";
 inline constexpr const char* kClutType2 = "clut type 2";
 
+// Images.
+inline constexpr const char* kUnsupportedImageType = "Unsupported image type ";
+inline constexpr const char* kNotValidTiffSuffix = "> is not a valid TIFF file";
+inline constexpr const char* kTiffNoPhotometric = "Error reading tag Photometric interpretation";
+inline constexpr const char* kTiffNoWidth = "Error reading tag Image Width";
+inline constexpr const char* kTiffNoHeight = "Error reading tag Image Height";
+inline constexpr const char* kTiffNoCompression = "Error reading tag Compression";
+inline constexpr const char* kTiffNoBitsPerSample = "Error reading tag Bits Per Sample";
+inline constexpr const char* kTiffImageData = "Error reading image data";
+inline constexpr const char* kTiffCompressed =
+    "Cant read compressed RGB Full Color Image\r\rfeel free to implement this type of image\r"
+    "and send it back to huecast@example.org";
+
 // Running a pipeline whose switched-on stages have no tables to read.
 inline constexpr const char* kNoProfileTables =
     "No profile loaded: checked table and CLUT stages pass colours through unchanged.";

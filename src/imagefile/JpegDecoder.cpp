@@ -1,0 +1,111 @@
+#include "imagefile/JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "common/Errors.h"
+#include "common/SafeFile.h"
+
+namespace huecast {
+namespace {
+
+constexpr int64_t kMaxJpegFileBytes = int64_t{1} << 30;
+
+// libjpeg's error manager extended with the place to jump back to and the message to report.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void OnFatalError(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings stay quiet, except that data ending before the image does is an error: libjpeg would
+// fill the rest with grey and call it a success.
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnFatalError(cinfo);
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+enum class Outcome { kDecoded, kLibraryError, kUnsupportedColour, kTooLarge, kOutOfMemory };
+
+// Plain C-style decoding: no object with a destructor lives in this frame, so longjmp out of
+// libjpeg is safe. `pixels` belongs to the caller.
+Outcome Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, int* width,
+               int* height, ErrorManager* errors) {
+    jpeg_decompress_struct cinfo;
+    cinfo.err = jpeg_std_error(&errors->pub);
+    errors->pub.error_exit = OnFatalError;
+    errors->pub.emit_message = OnMessage;
+    errors->pub.output_message = OnOutputMessage;
+    if (setjmp(errors->jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return Outcome::kLibraryError;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&cinfo);
+        return Outcome::kUnsupportedColour;
+    }
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    const uint64_t w = cinfo.output_width, h = cinfo.output_height;
+    if (w * h > static_cast<uint64_t>(kMaxImagePixels)) {
+        jpeg_destroy_decompress(&cinfo);
+        return Outcome::kTooLarge;
+    }
+    try {
+        pixels->assign(w * h * 3, 0);
+    } catch (...) {
+        jpeg_destroy_decompress(&cinfo);
+        return Outcome::kOutOfMemory;
+    }
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels->data() + uint64_t{cinfo.output_scanline} * w * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return Outcome::kDecoded;
+}
+
+}  // namespace
+
+Raster DecodeJpegFile(const std::filesystem::path& path) {
+    const std::vector<uint8_t> data = ReadFileBytes(path, kMaxJpegFileBytes);
+    Raster raster;
+    ErrorManager errors{};
+    const std::string name = path.string();
+    switch (Decode(data.data(), data.size(), &raster.bytes, &raster.width, &raster.height, &errors)) {
+        case Outcome::kDecoded:
+            return raster;
+        case Outcome::kLibraryError:
+            throw FormatError(name + ": " + errors.message);
+        case Outcome::kUnsupportedColour:
+            throw FormatError(name + ": CMYK and YCCK JPEG images are not supported");
+        case Outcome::kTooLarge:
+            throw FormatError(name + ": the image has more than " + std::to_string(kMaxImagePixels) +
+                              " pixels");
+        case Outcome::kOutOfMemory:
+            throw FormatError(name + ": not enough memory for the image");
+    }
+    throw FormatError(name + ": cannot be decoded");
+}
+
+}  // namespace huecast

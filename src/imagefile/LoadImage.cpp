@@ -1,0 +1,54 @@
+#include "imagefile/LoadImage.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "common/Errors.h"
+#include "common/Messages.h"
+#include "common/Rounding.h"
+#include "imagefile/JpegDecoder.h"
+#include "imagefile/QtImageDecoder.h"
+#include "imagefile/TiffReader.h"
+
+namespace huecast {
+
+void LoadRasterFromFile(const std::filesystem::path& path, Raster& source, MessageSink& messages) {
+    const std::string extension = path.extension().string();
+    std::string upper = extension;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (upper == ".JPG" || upper == ".JPEG" || upper == ".JPE") {
+        source = DecodeJpegFile(path);
+    } else if (upper == ".TIF" || upper == ".TIFF") {
+        ReadTiffFile(path, source, messages);
+    } else if (upper == ".BMP") {
+        source = DecodeWithQImage(path, "bmp");
+    } else if (upper == ".PNG") {
+        source = DecodeWithQImage(path, "png");
+    } else {
+        throw FormatError(msg::kUnsupportedImageType + (extension.empty() ? "(no extension)" : extension));
+    }
+}
+
+Raster FitIntoBox(const Raster& source) {
+    Raster fitted;
+    if (source.empty()) return fitted;
+    const double fw = double(kDisplayBox) / source.width;
+    const double fh = double(kDisplayBox) / source.height;
+    const bool tall = fw >= fh;
+    const double s = tall ? fh : fw;
+    // Keep at least one pixel of a sliver such as 1 x 10000.
+    const int w = tall ? std::max<int>(1, static_cast<int>(RoundHalfEven(source.width * fh))) : kDisplayBox;
+    const int h = tall ? kDisplayBox : std::max<int>(1, static_cast<int>(RoundHalfEven(source.height * fw)));
+    fitted.Reset(w, h, 0);
+    std::vector<int> column(w);
+    for (int x = 0; x < w; ++x) column[x] = std::min(source.width - 1, static_cast<int>(x / s));
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* in = source.row(std::min(source.height - 1, static_cast<int>(y / s)));
+        uint8_t* out = fitted.row(y);
+        for (int x = 0; x < w; ++x) std::copy_n(in + 3 * column[x], 3, out + 3 * x);
+    }
+    return fitted;
+}
+
+}  // namespace huecast
