@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/LogSink.h"
+#include "common/MessageSink.h"
 
 namespace huecast::cli {
 
@@ -31,11 +32,17 @@ public:
 // Message-box texts of the GUI go to stderr.
 inline void ShowMessage(std::string_view text) { std::cerr << text << '\n'; }
 
+class StderrMessages : public MessageSink {
+public:
+    void ShowMessage(std::string_view text) override { cli::ShowMessage(text); }
+};
+
 void RequireArgCount(const Args& args, size_t count, std::string_view command);
 
 int RunTags(const Args& args);
 int RunSave(const Args& args);
 int RunWipe(const Args& args);
 int RunPixel(const Args& args);
+int RunProcess(const Args& args);
 
 }  // namespace huecast::cli

@@ -19,6 +19,11 @@ constexpr const char* kUsage =
     "                             the four lines of \"Test pixel\" for the 8-bit colour R G B;\n"
     "                             S is none (the default) or a comma list of matrix, in,\n"
     "                             clut, out; --xyz runs the formulas in XYZ instead of Lab\n"
+    "  process PROFILE IMAGE OUT [--a2b S] [--b2a S] [--xyz] [--full-size]\n"
+    "                             load IMAGE (.jpg .jpeg .jpe .tif .tiff .bmp .png), fit it\n"
+    "                             into 400 x 400 unless --full-size, run every pixel through\n"
+    "                             A2B then B2A and write OUT (.png or .bmp); stages as for\n"
+    "                             pixel, defaults --a2b none --b2a in,clut,out\n"
     "\n"
     "Log lines go to stdout, messages to stderr. Exit status: 0 success, 1 failure,\n"
     "2 usage error.\n";
@@ -31,6 +36,7 @@ const std::map<std::string, Command>& Commands() {
         {"save", huecast::cli::RunSave},
         {"wipe", huecast::cli::RunWipe},
         {"pixel", huecast::cli::RunPixel},
+        {"process", huecast::cli::RunProcess},
     };
     return commands;
 }

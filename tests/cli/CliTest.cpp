@@ -6,7 +6,9 @@
 
 #include "color/PixelTest.h"
 #include "profile/ProfileFile.h"
+#include "imagefile/QtImageDecoder.h"
 #include "support/LcmsProfiles.h"
+#include "support/TestImages.h"
 #include "support/TempDir.h"
 #include "support/TestProfileWriter.h"
 
@@ -179,6 +181,59 @@ TEST(CliPixel, RefusesChannelsThatAreNotBytes) {
         EXPECT_EQ(run.status, 2) << args[2] << " " << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST(CliProcess, FitsRunsBothPipelinesAndWritesTheImage) {
+    TempDir dir;
+    WriteLcmsLutProfile(dir / "p.icm", {});
+    const Bytes rgb = {200, 100, 50, 255, 255, 255};
+    WriteBytes(dir / "in.bmp", BuildBmp(24, 2, 1, rgb));
+    const CliRun run = RunCli(dir, {"process", (dir / "p.icm").string(), (dir / "in.bmp").string(),
+                                    (dir / "out.png").string(), "--a2b", "none", "--b2a", "none"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.substr(0, 7), "size = ");
+    const Raster out = DecodeWithQImage(dir / "out.png", "png");
+    ASSERT_EQ(out.width, 400);
+    ASSERT_EQ(out.height, 200);
+    EXPECT_EQ(std::vector<uint8_t>(out.row(199) + 597, out.row(199) + 600), (std::vector<uint8_t>{49, 99, 200}));
+    EXPECT_EQ(std::vector<uint8_t>(out.row(0) + 1197, out.row(0) + 1200), (std::vector<uint8_t>{254, 255, 255}));
+
+    const CliRun full = RunCli(dir, {"process", (dir / "p.icm").string(), (dir / "in.bmp").string(),
+                                     (dir / "full.BMP").string(), "--full-size", "--xyz"});
+    ASSERT_EQ(full.status, 0) << full.err;
+    const Raster fullOut = DecodeWithQImage(dir / "full.BMP", "bmp");
+    EXPECT_EQ(fullOut.width, 2);
+    EXPECT_EQ(fullOut.height, 1);
+}
+
+TEST(CliProcess, ProblemsGoToStderrAndNothingIsWritten) {
+    TempDir dir;
+    WriteLcmsLutProfile(dir / "p.icm", {});
+    WriteBytes(dir / "bad.tif", {'I', 'I', 42, 0});
+    WriteBytes(dir / "bad.jpg", {1, 2, 3});
+    WriteBytes(dir / "ok.bmp", BuildBmp(24, 1, 1, {1, 2, 3}));
+    WriteBytes(dir / "none.icm", BuildProfile({{"desc", Bytes(12, 0)}}));
+    const std::string p = (dir / "p.icm").string(), out = (dir / "out.png").string();
+    const CliRun tiff = RunCli(dir, {"process", p, (dir / "bad.tif").string(), out});
+    EXPECT_EQ(tiff.status, 1);
+    EXPECT_EQ(tiff.err, "<" + (dir / "bad.tif").string() + "> is not a valid TIFF file\nNo image could be loaded from " +
+                            (dir / "bad.tif").string() + "\n");
+    const CliRun jpeg = RunCli(dir, {"process", p, (dir / "bad.jpg").string(), out});
+    EXPECT_EQ(jpeg.status, 1);
+    EXPECT_NE(jpeg.err.find("Not a JPEG file"), std::string::npos) << jpeg.err;
+    const CliRun gif = RunCli(dir, {"process", p, (dir / "x.gif").string(), out});
+    EXPECT_EQ(gif.err, "Unsupported image type .gif\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
+
+    EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), (dir / "o.jpg").string()}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string()}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), out, "--b2a", "x"}).status, 2);
+
+    const CliRun noTables = RunCli(dir, {"process", (dir / "none.icm").string(), (dir / "ok.bmp").string(), out});
+    EXPECT_EQ(noTables.status, 0);
+    EXPECT_EQ(noTables.err, "No profile loaded: checked table and CLUT stages pass colours through unchanged.\n");
+    EXPECT_TRUE(std::filesystem::exists(dir / "out.png"));
 }
 
 }  // namespace
