@@ -29,8 +29,13 @@ public:
     void Append(std::string_view line) override { std::cout << line << '\n'; }
 };
 
-// Message-box texts of the GUI go to stderr.
-inline void ShowMessage(std::string_view text) { std::cerr << text << '\n'; }
+// Message-box texts of the GUI go to stderr, their carriage returns as line ends.
+inline void ShowMessage(std::string_view text) {
+    std::string lines(text);
+    for (char& c : lines)
+        if (c == '\r') c = '\n';
+    std::cerr << lines << '\n';
+}
 
 class StderrMessages : public MessageSink {
 public:
@@ -44,5 +49,9 @@ int RunSave(const Args& args);
 int RunWipe(const Args& args);
 int RunPixel(const Args& args);
 int RunProcess(const Args& args);
+int RunCurves(const Args& args);
+int RunSlice(const Args& args);
+int RunBuild(const Args& args);
+int RunPreviews(const Args& args);
 
 }  // namespace huecast::cli

@@ -24,6 +24,18 @@ constexpr const char* kUsage =
     "                             into 400 x 400 unless --full-size, run every pixel through\n"
     "                             A2B then B2A and write OUT (.png or .bmp); stages as for\n"
     "                             pixel, defaults --a2b none --b2a in,clut,out\n"
+    "  curves PROFILE WHICH OUT.png\n"
+    "                             plot one LUT record's input or output tables as curves;\n"
+    "                             WHICH is a2b-in, a2b-out, b2a-in or b2a-out\n"
+    "  slice PROFILE a2b|b2a LAYER OUT.png [--xyz]\n"
+    "                             draw one layer of the A2B or B2A CLUT as 10 x 10 cells;\n"
+    "                             LAYER is brought within 0 to grid points - 1; --xyz\n"
+    "                             takes the A2B CLUT's values as XYZ instead of Lab\n"
+    "  build PROFILE SETTINGS.ini OUT.icm\n"
+    "                             read generator settings, build a new B2A CLUT, save\n"
+    "  previews [SETTINGS.ini] OUTDIR\n"
+    "                             write saturation.png, hue.png and graybalance.png of the\n"
+    "                             default settings or of SETTINGS.ini\n"
     "\n"
     "Log lines go to stdout, messages to stderr. Exit status: 0 success, 1 failure,\n"
     "2 usage error.\n";
@@ -37,6 +49,10 @@ const std::map<std::string, Command>& Commands() {
         {"wipe", huecast::cli::RunWipe},
         {"pixel", huecast::cli::RunPixel},
         {"process", huecast::cli::RunProcess},
+        {"curves", huecast::cli::RunCurves},
+        {"slice", huecast::cli::RunSlice},
+        {"build", huecast::cli::RunBuild},
+        {"previews", huecast::cli::RunPreviews},
     };
     return commands;
 }

@@ -1,51 +1,19 @@
 // huecast-cli run as a user runs it: the built binary on real files.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
 
 #include "color/PixelTest.h"
 #include "profile/ProfileFile.h"
 #include "imagefile/QtImageDecoder.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestImages.h"
+#include "CliRunner.h"
 #include "support/TempDir.h"
 #include "support/TestProfileWriter.h"
-
-extern char** environ;
 
 namespace huecast {
 namespace {
 
 using namespace huecast::test;
-
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
-
-CliRun RunCli(const TempDir& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), HUECAST_CLI);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const auto outPath = dir / "stdout.txt", errPath = dir / "stderr.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    CliRun run;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int wstatus = 0;
-        waitpid(pid, &wstatus, 0);
-        run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = ReadText(outPath);
-    run.err = ReadText(errPath);
-    return run;
-}
 
 TEST(CliTags, PrintsTheLoadProfileLines) {
     TempDir dir;

@@ -1,0 +1,47 @@
+// huecast-cli build and previews: the CLUT generator from the command line.
+#include <memory>
+
+#include "cli/CliSupport.h"
+#include "clutgen/ClutBuilder.h"
+#include "clutgen/Previews.h"
+#include "clutgen/SettingsFile.h"
+#include "common/Errors.h"
+#include "imagefile/QtImageDecoder.h"
+#include "profile/ProfileFile.h"
+
+namespace huecast::cli {
+
+int RunBuild(const Args& args) {
+    RequireArgCount(args, 3, "build");
+    auto store = std::make_unique<ProfileStore>();
+    StdoutLog log;
+    LoadProfile(args[0], *store, log);
+    GeneratorSettings settings;
+    StderrMessages messages;
+    ReadSettingsFile(args[1], settings, messages);
+    ColorRegisters reg;
+    if (!BuildB2AClut(reg, store->b2a, settings, DeriveHueTables(settings), messages)) return 1;
+    EncodeProfile(*store);
+    SaveProfileFile(args[2], store->buffer);
+    return 0;
+}
+
+int RunPreviews(const Args& args) {
+    if (args.size() != 1 && args.size() != 2)
+        throw UsageError("previews takes [SETTINGS.ini] OUTDIR, not " + std::to_string(args.size()) + " arguments");
+    GeneratorSettings settings;
+    StderrMessages messages;
+    if (args.size() == 2) ReadSettingsFile(args[0], settings, messages);
+    const std::filesystem::path outDir = args.back();
+    if (!std::filesystem::is_directory(outDir)) throw HueCastError(outDir.string() + " is not a folder");
+    ColorRegisters reg;
+    const Raster gray = DrawGrayBalancePreview(reg, settings);
+    const Raster saturation = DrawSaturationPreview(reg, settings);
+    const Raster hue = DrawHuePreview(reg, settings, DeriveHueTables(settings));
+    WriteWithQImage(saturation, outDir / "saturation.png", "png");
+    WriteWithQImage(hue, outDir / "hue.png", "png");
+    WriteWithQImage(gray, outDir / "graybalance.png", "png");
+    return 0;
+}
+
+}  // namespace huecast::cli

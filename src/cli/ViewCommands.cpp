@@ -1,0 +1,124 @@
+// huecast-cli curves and slice: the curve view and the CLUT slice views written as PNG files.
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+#include "cli/CliSupport.h"
+#include "common/Errors.h"
+#include "imagefile/QtImageDecoder.h"
+#include "profile/ProfileFile.h"
+#include "views/CurveView.h"
+#include "views/SliceView.h"
+
+namespace huecast::cli {
+namespace {
+
+// The views report nothing, so the load's log lines are not printed; a failed load still throws.
+std::unique_ptr<ProfileStore> LoadForView(const std::string& path) {
+    auto store = std::make_unique<ProfileStore>();
+    LineLog discarded;
+    LoadProfile(path, *store, discarded);
+    return store;
+}
+
+void RequirePng(const std::string& out, std::string_view command) {
+    std::string ext = std::filesystem::path(out).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (ext != ".png") {
+        std::string text(command);
+        text += ": OUT must end in .png, not '";
+        text += out;
+        text += "'";
+        throw UsageError(text);
+    }
+}
+
+// A record without entries gives an empty image, which no PNG can hold: say so instead.
+void WriteView(const Raster& image, const std::string& out, const std::string& profile,
+               const std::string& missing) {
+    if (image.empty())
+        throw HueCastError(profile + ": " + missing + ", nothing to draw");
+    WriteWithQImage(image, out, "png");
+}
+
+struct CurveChoice {
+    const char* name;
+    bool a2b;
+    bool input;
+};
+
+constexpr CurveChoice kCurveChoices[] = {
+    {"a2b-in", true, true},
+    {"a2b-out", true, false},
+    {"b2a-in", false, true},
+    {"b2a-out", false, false},
+};
+
+const CurveChoice& ParseCurveChoice(const std::string& name) {
+    for (const auto& choice : kCurveChoices)
+        if (name == choice.name)
+            return choice;
+    throw UsageError("curves: unknown tables '" + name + "' (a2b-in, a2b-out, b2a-in, b2a-out)");
+}
+
+int ParseLayer(const std::string& text) {
+    int layer = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, layer);
+    if (text.empty() || error != std::errc() || stop != end)
+        throw UsageError("slice: LAYER must be a whole number, not '" + text + "'");
+    return layer;
+}
+
+}  // namespace
+
+int RunCurves(const Args& args) {
+    RequireArgCount(args, 3, "curves");
+    const CurveChoice& choice = ParseCurveChoice(args[1]);
+    RequirePng(args[2], "curves");
+
+    const auto store = LoadForView(args[0]);
+    const LutRecord& record = choice.a2b ? store->a2b : store->b2a;
+    const Raster image = choice.input ? PlotInputTables(record) : PlotOutputTables(record);
+    std::string missing = choice.a2b ? "A2B0" : "B2A0";
+    missing += choice.input ? " has no input table entries" : " has no output table entries";
+    WriteView(image, args[2], args[0], missing);
+    return 0;
+}
+
+int RunSlice(const Args& args) {
+    Args positional;
+    bool labMode = true;
+    for (const std::string& a : args) {
+        if (a == "--xyz")
+            labMode = false;
+        else if (a.starts_with("--"))
+            throw UsageError("slice: unknown option '" + a + "'");
+        else
+            positional.push_back(a);
+    }
+    RequireArgCount(positional, 4, "slice");
+    const std::string& kind = positional[1];
+    if (kind != "a2b" && kind != "b2a")
+        throw UsageError("slice: unknown CLUT '" + kind + "' (a2b, b2a)");
+    const int layer = ParseLayer(positional[2]);
+    RequirePng(positional[3], "slice");
+
+    const auto store = LoadForView(positional[0]);
+    Raster image;
+    if (kind == "a2b") {
+        ColorRegisters reg;
+        reg.LabMode = labMode;
+        image = DrawA2BSlice(reg, store->a2b, layer);
+    } else {
+        image = DrawB2ASlice(store->b2a, layer);
+    }
+    WriteView(image, positional[3], positional[0],
+              kind == "a2b" ? "A2B0 has no CLUT" : "B2A0 has no CLUT");
+    return 0;
+}
+
+}  // namespace huecast::cli

@@ -1,0 +1,64 @@
+#include "clutgen/ClutBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "color/Formulas.h"
+#include "common/Errors.h"
+#include "common/Messages.h"
+#include "common/Rounding.h"
+
+namespace huecast {
+
+std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSettings& s,
+                                        const HueTables& tables, double gamma, int n, int i, int j,
+                                        int k) {
+    const double pi = std::numbers::pi;
+    double L = (100.0 / (n - 1)) * i;
+    // The neutral trim moves in whole units from the shadow value at L 0 to the highlight value
+    // at L 100.
+    const double tA = RoundHalfEvenReal((s.SpintrimHiA * L + s.SpintrimLowA * (100 - L)) / 100);
+    const double tB = RoundHalfEvenReal((s.SpintrimHiB * L + s.SpintrimLowB * (100 - L)) / 100);
+    double a = (200.0 / (n - 1)) * j + tA - 100;
+    double b = (200.0 / (n - 1)) * k + tB - 100;
+    if (b == 0) b = 0.00001;
+
+    double theta = std::atan(a / b);
+    if (b < 0) theta += pi;
+    if (theta < 0) theta += 2 * pi;
+    const double h = theta / (2 * pi);
+    const double C = std::sqrt(a * a + b * b);
+
+    L = L * (1 - (1 - HueLum(tables, h)) * C / 100);
+    const double sat = s.SpinSat * HueSat(tables, h) / 100;
+    const double h2 = h + HueShift(tables, h) / 10;
+    a = std::sin(2 * pi * h2) * C * sat;
+    b = std::cos(2 * pi * h2) * C * sat;
+
+    reg.LabVal = {L, a, b};
+    LabtoXYZ(reg);
+    XYZtoRGB(reg, gamma);
+    return reg.DevRGB;
+}
+
+bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& settings,
+                  const HueTables& tables, MessageSink& messages) {
+    if (b2a.lutType != 2) {
+        messages.ShowMessage("CLUT type " + std::to_string(b2a.lutType) + " not supported");
+        return false;
+    }
+    const int n = std::clamp(b2a.gridPoints, 0, kGridCapacity);
+    if (n == 1 || settings.Spingamma == 0) throw HueCastError(msg::kDivisionByZero);
+    const double gamma = settings.Spingamma / 100.0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int k = 0; k < n; ++k) {
+                const auto rgb = ComputeClutNode(reg, settings, tables, gamma, n, i, j, k);
+                for (int ch = 0; ch < 3; ++ch) b2a.clut[ch][k][j][i] = rgb[ch];
+            }
+    return true;
+}
+
+}  // namespace huecast

@@ -1,0 +1,28 @@
+// Computing a new B2A CLUT from the generator settings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "clutgen/GeneratorSettings.h"
+#include "clutgen/HueTables.h"
+#include "color/ColorRegisters.h"
+#include "common/MessageSink.h"
+#include "profile/LutRecord.h"
+
+namespace huecast {
+
+// One grid node (i, j, k: the L, a and b indices of an n-point grid), corrected and converted to
+// 16-bit RGB with `gamma`. Depends only on its indices and the settings; uses the registers.
+std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSettings& settings,
+                                        const HueTables& tables, double gamma, int n, int i, int j,
+                                        int k);
+
+// Fills the B2A record's CLUT node by node. A record that is not 16-bit gets the message
+// "CLUT type <lutType> not supported" and stays as it is (returns false). One grid point or a
+// gamma of 0 throws HueCastError "Floating point division by zero" before anything is written.
+// Only the CLUT changes; the registers end as the last node leaves them.
+bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& settings,
+                  const HueTables& tables, MessageSink& messages);
+
+}  // namespace huecast
