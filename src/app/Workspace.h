@@ -1,0 +1,27 @@
+// Everything a run of HueCast works on, owned in one place: the application creates one at
+// start-up, the tests build their own.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "clutgen/GeneratorSettings.h"
+#include "clutgen/HueTables.h"
+#include "color/ColorRegisters.h"
+#include "common/Raster.h"
+#include "profile/ProfileStore.h"
+
+namespace huecast::app {
+
+struct Workspace {
+    std::unique_ptr<ProfileStore> profile = std::make_unique<ProfileStore>();
+    ColorRegisters registers;  // LabMode is Lab at start-up
+    GeneratorSettings generator;
+    HueTables hueTables = DeriveHueTables(generator);
+    Raster source;  // the loaded image at full size
+    std::filesystem::path startupFolder;
+    std::string updateAddress;  // the update check's address; updateurl.txt may replace it
+};
+
+}  // namespace huecast::app
