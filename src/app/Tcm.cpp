@@ -1,11 +1,305 @@
 #include "app/Tcm.h"
 
-namespace huecast::app {
+#include <QMenuBar>
 
-Tcm::Tcm(QWidget* parent) : QMainWindow(parent) {
+#include "app/CommandGuard.h"
+#include "app/SliceWindow.h"
+#include "app/Tclutgen.h"
+#include "app/Tcurve.h"
+#include "app/Ttextform.h"
+#include "app/UpdateCommands.h"
+#include "color/Pipelines.h"
+#include "color/PixelTest.h"
+#include "color/ProcessImage.h"
+#include "common/Messages.h"
+#include "imagefile/LoadImage.h"
+#include "profile/LutCodec.h"
+#include "profile/LutWipe.h"
+#include "profile/ProfileFile.h"
+#include "profile/SavePath.h"
+
+namespace huecast::app {
+namespace {
+
+SpinEdit* ColourSpin(QWidget* parent, const char* name, int x, int value, const char* background) {
+    auto* spin = new SpinEdit(parent, 0, 255, value, 0);
+    spin->setObjectName(name);
+    spin->setGeometry(x, 8, 73, 22);
+    spin->setStyleSheet(QString("background-color: %1;").arg(background));
+    return spin;
+}
+
+QCheckBox* StageBox(QWidget* parent, const char* name, const char* caption, int x, int y, bool checked) {
+    auto* box = new QCheckBox(caption, parent);
+    box->setObjectName(name);
+    box->setGeometry(x, y, 70, 17);
+    box->setChecked(checked);
+    return box;
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRect geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+}  // namespace
+
+Tcm::Tcm(AppContext& context) : context_(context) {
     setObjectName("cm");
-    setWindowTitle("color space tester");
+    setWindowTitle("color space tester - HueCast");
     setGeometry(152, 123, 861, 654);
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    auto* client = new QWidget(this);
+    client->setObjectName("client");
+    client->setAutoFillBackground(true);
+    QPalette grey = client->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    client->setPalette(grey);
+    setCentralWidget(client);
+    BuildColourTest(client);
+    BuildStageGroups(client);
+    BuildImageControls(client);
+    BuildMenu();
+    QWidget* const order[] = {Button1, Button2,   Button3,      Spinred,   Spingreen, Spinblue,
+                              Button4, GroupBox1, Checka2bclut, GroupBox2, Button5};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
+    FormCreate();
+}
+
+void Tcm::BuildColourTest(QWidget* client) {
+    Button3 = Button(client, "Button3", "Test pixel", {24, 8, 75, 25});
+    connect(Button3, &QPushButton::clicked, this, &Tcm::Button3Click);
+    Spinred = ColourSpin(client, "Spinred", 120, 200, "#ff6060");
+    Spingreen = ColourSpin(client, "Spingreen", 208, 100, "#60ff60");
+    Spinblue = ColourSpin(client, "Spinblue", 296, 50, "#8080ff");
+    tagcntLab = new QLabel("Tag count", client);
+    tagcntLab->setObjectName("tagcntLab");
+    tagcntLab->move(400, 8);
+    tagcntLab->adjustSize();
+    Profname = new QLabel("Profname", client);
+    Profname->setObjectName("Profname");
+    Profname->move(400, 24);
+    Profname->adjustSize();
+
+    Button1 = Button(client, "Button1", "Load Image", {280, 80, 75, 25});
+    connect(Button1, &QPushButton::clicked, this, &Tcm::Button1Click);
+    Button2 = Button(client, "Button2", "PROCESS", {280, 112, 73, 25});
+    connect(Button2, &QPushButton::clicked, this, &Tcm::Button2Click);
+    Button4 = Button(client, "Button4", "Load profile", {408, 80, 113, 25});
+    connect(Button4, &QPushButton::clicked, this, &Tcm::Button4Click);
+    Button5 = Button(client, "Button5", "Build B2A 3D CLUT", {408, 112, 113, 25});
+    connect(Button5, &QPushButton::clicked, this, &Tcm::Button5Click);
+}
+
+void Tcm::BuildStageGroups(QWidget* client) {
+    const QString silver = "QGroupBox { background-color: #c0c0c0; }";
+    GroupBox1 = new QGroupBox("RGB to PCS", client);
+    GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setGeometry(24, 40, 81, 97);
+    Checka2bmtrx = StageBox(GroupBox1, "Checka2bmtrx", "matrix", 8, 16, false);
+    Checka2bintab = StageBox(GroupBox1, "Checka2bintab", "in table", 8, 32, false);
+    Checka2boutab = StageBox(GroupBox1, "Checka2boutab", "out table", 8, 64, false);
+    // This box sits on the window itself, over the group's empty third slot.
+    Checka2bclut = StageBox(client, "Checka2bclut", "clut", 32, 88, false);
+
+    GroupBox2 = new QGroupBox("PCS to RGB", client);
+    GroupBox2->setObjectName("GroupBox2");
+    GroupBox2->setGeometry(176, 40, 81, 97);
+    Checkb2amtrx = StageBox(GroupBox2, "Checkb2amtrx", "matrix", 8, 16, false);
+    Checkb2aintab = StageBox(GroupBox2, "Checkb2aintab", "in table", 8, 32, true);
+    Checkb2aclut = StageBox(GroupBox2, "Checkb2aclut", "clut", 8, 48, true);
+    Checkb2aouttab = StageBox(GroupBox2, "Checkb2aouttab", "out table", 8, 64, true);
+    Checka2bclut->raise();
+}
+
+void Tcm::BuildImageControls(QWidget* client) {
+    Image1 = new ImageControl(client, 201, 201);
+    Image1->setObjectName("Image1");
+    Image1->move(16, 144);
+    Image2 = new ImageControl(client, 201, 201);
+    Image2->setObjectName("Image2");
+    Image2->move(248, 144);
+}
+
+QAction* Tcm::AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)()) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, handler);
+    return action;
+}
+
+void Tcm::BuildMenu() {
+    QMenu* file = menuBar()->addMenu("File");
+    AddAction(file, "Save1", "Save", &Tcm::Save1Click);
+    QMenu* show = menuBar()->addMenu("show");
+    AddAction(show, "a2bin1", "a2b-in", &Tcm::a2bin1Click);
+    AddAction(show, "a2bout1", "a2b-out", &Tcm::a2bout1Click);
+    AddAction(show, "N2abslice1", "2ab-slice", &Tcm::N2abslice1Click);
+    AddAction(show, "clutb2a1", "b2a-in", &Tcm::clutb2a1Click);
+    AddAction(show, "b2aOut1", "b2a-Out", &Tcm::b2aOut1Click);
+    AddAction(show, "slice1", "b2a-slice", &Tcm::slice1Click);
+    QMenu* edit = menuBar()->addMenu("edit");
+    QMenu* wipe = edit->addMenu("wipe");
+    AddAction(wipe, "a2bInLUT1", "a2b In LUT", &Tcm::a2bInLUT1Click);
+    AddAction(wipe, "a2bOutLUT1", "a2b Out LUT", &Tcm::a2boutLUT1Click);
+    AddAction(wipe, "b2aInLUT1", "b2a In LUT", &Tcm::b2aInLUT1Click);
+    AddAction(wipe, "b2aOutLUT1", "b2a Out LUT", &Tcm::b2aOutLUT1Click);
+    AddAction(edit, "b2a3dCLUT1", "b2a3dCLUT", &Tcm::b2a3dCLUT1Click);
+    QMenu* debug = menuBar()->addMenu("debug");
+    AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
+    AddAction(debug, "XYZ1", "XYZ", &Tcm::XYZ1Click);
+    QMenu* about = menuBar()->addMenu("About");
+    AddAction(about, "CheckUpdate1", "Check Update", &Tcm::Button6Click);
+    AddAction(about, "About2", "Version", &Tcm::About1Click);
+}
+
+void Tcm::FormCreate() {
+    Workspace& ws = context_.workspace;
+    ws.startupFolder = std::filesystem::current_path();
+    ws.updateAddress = DefaultUpdateAddress();
+    ws.source = Raster{};
+    ws.registers.LabMode = true;
+    ws.profile->buffer.TagCount = 0;
+}
+
+StageSwitches Tcm::A2BStages() const {
+    return {Checka2bmtrx->isChecked(), Checka2bintab->isChecked(), Checka2bclut->isChecked(),
+            Checka2boutab->isChecked()};
+}
+
+StageSwitches Tcm::B2AStages() const {
+    return {Checkb2amtrx->isChecked(), Checkb2aintab->isChecked(), Checkb2aclut->isChecked(),
+            Checkb2aouttab->isChecked()};
+}
+
+void Tcm::WarnIfStagesMissTables(bool withB2A) {
+    const ProfileStore& p = *context_.workspace.profile;
+    if (StagesMissTheirTables(p.a2b, A2BStages()) || (withB2A && StagesMissTheirTables(p.b2a, B2AStages())))
+        context_.toolkit->ShowMessage(msg::kNoProfileTables);
+}
+
+void Tcm::Button3Click() {
+    RunCommand(*context_.toolkit, [this] {
+        WarnIfStagesMissTables(false);
+        Workspace& ws = context_.workspace;
+        RunPixelTest(ws.registers, ws.profile->a2b, A2BStages(),
+                     {Spinred->value(), Spingreen->value(), Spinblue->value()}, *context_.textform);
+    });
+}
+
+void Tcm::Button1Click() {
+    RunCommand(*context_.toolkit, [this] {
+        Workspace& ws = context_.workspace;
+        const auto path = context_.toolkit->OpenFileDialog(
+            {"bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif", "jpg", "", ""});
+        if (path) LoadRasterFromFile(*path, ws.source, *context_.toolkit);
+        if (ws.source.empty()) return;
+        Image1->SetRaster(FitIntoBox(ws.source));
+        Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
+        Image2->SetRaster(Image1->raster());
+    });
+}
+
+void Tcm::Button2Click() {
+    RunCommand(*context_.toolkit, [this] {
+        WarnIfStagesMissTables(true);
+        Workspace& ws = context_.workspace;
+        if (Image1->raster().empty()) return;
+        Raster processed;
+        ProcessRaster(ws.registers, {ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()},
+                      Image1->raster(), processed);
+        Image2->SetRaster(std::move(processed));
+    });
+}
+
+void Tcm::Button4Click() {
+    RunCommand(*context_.toolkit, [this] {
+        const auto path = context_.toolkit->OpenFileDialog({"icc color profile|*.icm", "icm", "", ""});
+        if (!path) return;
+        ProfileStore& p = *context_.workspace.profile;
+        Ttextform& log = *context_.textform;
+        ReadProfileFile(*path, p.buffer, log);
+        tagcntLab->setText(QString("Tag Count = %1").arg(p.buffer.TagCount));
+        tagcntLab->adjustSize();
+        Profname->setText("Profile - " + QString::fromStdString(*path));
+        Profname->adjustSize();
+        DecodeLut(p.buffer, p.b2a, "B2A0", log);
+        context_.slice->SetRecord(&p.b2a);
+        context_.slice->DrawB2ASlice();
+        DecodeLut(p.buffer, p.a2b, "A2B0", log);
+        context_.labslice->SetRecord(&p.a2b);
+        log.Append(msg::kDone);
+    });
+}
+
+void Tcm::Button5Click() { b2a3dCLUT1Click(); }
+
+void Tcm::b2a3dCLUT1Click() {
+    context_.clutgen->show();
+    context_.clutgen->raise();
+}
+
+void Tcm::Save1Click() {
+    RunCommand(*context_.toolkit, [this] {
+        Workspace& ws = context_.workspace;
+        EncodeProfile(*ws.profile);
+        std::string remembered;
+        if (const auto saved = ReadSavePath(ws.startupFolder)) {
+            remembered = *saved;
+            context_.toolkit->ShowMessage(remembered);
+        }
+        const auto path = context_.toolkit->SaveFileDialog({"", "ICM", "hack", remembered});
+        if (path) {
+            remembered = std::filesystem::path(*path).parent_path().string();
+            context_.toolkit->ShowMessage(remembered);
+            SaveProfileFile(*path, ws.profile->buffer);
+        }
+        WriteSavePath(ws.startupFolder, remembered);
+    });
+}
+
+void Tcm::a2bin1Click() { context_.curve->PlotInputTables(context_.workspace.profile->a2b); }
+void Tcm::a2bout1Click() { context_.curve->PlotOutputTables(context_.workspace.profile->a2b); }
+void Tcm::clutb2a1Click() { context_.curve->PlotInputTables(context_.workspace.profile->b2a); }
+void Tcm::b2aOut1Click() { context_.curve->PlotOutputTables(context_.workspace.profile->b2a); }
+
+void Tcm::N2abslice1Click() {
+    context_.labslice->SetLayerToZero();
+    context_.labslice->SetRecord(&context_.workspace.profile->a2b);
+    context_.labslice->DrawA2BSlice();
+}
+
+void Tcm::slice1Click() {
+    context_.slice->SetRecord(&context_.workspace.profile->b2a);
+    context_.slice->SetLayerToZero();
+    context_.slice->DrawB2ASlice();
+}
+
+void Tcm::Wipe(LutRecord& record, bool inputTables) {
+    context_.toolkit->ShowMessage(WipeMessage(record));
+    if (inputTables) WipeInLut(record);
+    else WipeOutLut(record);
+}
+
+void Tcm::a2bInLUT1Click() { Wipe(context_.workspace.profile->a2b, true); }
+void Tcm::a2boutLUT1Click() { Wipe(context_.workspace.profile->a2b, false); }
+void Tcm::b2aInLUT1Click() { Wipe(context_.workspace.profile->b2a, true); }
+void Tcm::b2aOutLUT1Click() { Wipe(context_.workspace.profile->b2a, false); }
+
+void Tcm::LAB1Click() { context_.workspace.registers.LabMode = true; }
+void Tcm::XYZ1Click() { context_.workspace.registers.LabMode = false; }
+
+void Tcm::Button6Click() {
+    RunCommand(*context_.toolkit, [this] { RunUpdateCheck(context_); });
+}
+
+void Tcm::About1Click() {
+    RunCommand(*context_.toolkit, [this] { ShowProgramVersion(context_); });
 }
 
 }  // namespace huecast::app

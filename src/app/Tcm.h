@@ -1,14 +1,72 @@
-// The main window "cm". The controls and commands arrive with the application work; for now it
-// is the empty window the program starts with.
+// The main window "cm": the colour test controls, the two image controls, the menu, and every
+// command of the main window.
 #pragma once
 
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
+
+#include "app/AppContext.h"
+#include "app/ImageControl.h"
+#include "app/SpinEdit.h"
+#include "color/ColorRegisters.h"
 
 namespace huecast::app {
 
 class Tcm : public QMainWindow {
 public:
-    explicit Tcm(QWidget* parent = nullptr);
+    explicit Tcm(AppContext& context);
+
+    // Creation step: start-up folder, update address, LabMode, TagCount.
+    void FormCreate();
+
+    // Commands.
+    void Button3Click();  // Test pixel
+    void Button1Click();  // Load Image
+    void Button2Click();  // PROCESS
+    void Button4Click();  // Load profile
+    void Button5Click();  // Build B2A 3D CLUT
+    void Save1Click();
+    void a2bin1Click();
+    void a2bout1Click();
+    void N2abslice1Click();
+    void clutb2a1Click();
+    void b2aOut1Click();
+    void slice1Click();
+    void a2bInLUT1Click();
+    void a2boutLUT1Click();
+    void b2aInLUT1Click();
+    void b2aOutLUT1Click();
+    void b2a3dCLUT1Click();
+    void LAB1Click();
+    void XYZ1Click();
+    void Button6Click();  // Check Update
+    void About1Click();   // Version
+
+    StageSwitches A2BStages() const;
+    StageSwitches B2AStages() const;
+
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5;
+    SpinEdit *Spinred, *Spingreen, *Spinblue;
+    QLabel *tagcntLab, *Profname;
+    QGroupBox *GroupBox1, *GroupBox2;
+    QCheckBox *Checka2bmtrx, *Checka2bintab, *Checka2bclut, *Checka2boutab;
+    QCheckBox *Checkb2amtrx, *Checkb2aintab, *Checkb2aclut, *Checkb2aouttab;
+    ImageControl *Image1, *Image2;
+
+private:
+    void BuildColourTest(QWidget* client);
+    void BuildStageGroups(QWidget* client);
+    void BuildImageControls(QWidget* client);
+    void BuildMenu();
+    QAction* AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)());
+    void Wipe(LutRecord& record, bool inputTables);
+    void WarnIfStagesMissTables(bool withB2A);
+
+    AppContext& context_;
 };
 
 }  // namespace huecast::app

@@ -1,11 +1,11 @@
 // huecast: the desktop application.
 #include <QApplication>
 
-#include "app/Tcm.h"
+#include "app/HueCastApp.h"
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    huecast::app::Tcm mainWindow;
-    mainWindow.show();
+    huecast::app::HueCastApp app(nullptr);
+    app.cm->show();
     return application.exec();
 }

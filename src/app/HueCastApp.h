@@ -1,0 +1,36 @@
+// Start-up: the main window first, then the other windows hidden, in their fixed order.
+#pragma once
+
+#include <memory>
+
+#include "app/AppContext.h"
+#include "app/QtToolkit.h"
+#include "app/SliceWindow.h"
+#include "app/TYesorno.h"
+#include "app/Tclutgen.h"
+#include "app/Tcm.h"
+#include "app/Tcurve.h"
+#include "app/Ttextform.h"
+
+namespace huecast::app {
+
+class HueCastApp {
+public:
+    // `toolkit` answers the dialogs; nothing means Qt's own dialogs and message boxes.
+    explicit HueCastApp(Toolkit* toolkit);
+    ~HueCastApp();
+
+    AppContext context;
+    std::unique_ptr<Tcm> cm;
+    std::unique_ptr<TYesorno> yesorno;
+    std::unique_ptr<Ttextform> textform;
+    std::unique_ptr<Tcurve> curve;
+    std::unique_ptr<Tslice> slice;
+    std::unique_ptr<Tlabslice> labslice;
+    std::unique_ptr<Tclutgen> clutgen;
+
+private:
+    std::unique_ptr<QtToolkit> qtToolkit_;
+};
+
+}  // namespace huecast::app

@@ -1,0 +1,93 @@
+#include "app/QtToolkit.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace huecast::app {
+namespace {
+
+constexpr const char* kTitle = "HueCast";
+
+QString FromText(std::string_view text) {
+    // Messages keep the carriage returns of their texts; Qt breaks lines at line feeds.
+    QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    s.replace('\r', '\n');
+    return s;
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (!spec.filter.empty()) dialog.setNameFilter(QtFilter(spec.filter));
+    if (!spec.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExtension));
+    if (!spec.startFolder.empty()) dialog.setDirectory(QString::fromStdString(spec.startFolder));
+    if (!spec.proposedName.empty()) dialog.selectFile(QString::fromStdString(spec.proposedName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();  // only the first of several is used
+}
+
+class QtProgress : public ProgressReporter {
+public:
+    QtProgress(QWidget* parent, const std::string& text)
+        : dialog_(QString::fromStdString(text), "Cancel", 0, 0, parent) {
+        dialog_.setWindowTitle(kTitle);
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(0);
+        dialog_.setValue(0);
+    }
+    bool Update(int64_t done, int64_t total) override {
+        // Scaled to fit the dialog's int range.
+        const int scale = total > 1000000 ? 1000 : 1;
+        dialog_.setMaximum(static_cast<int>(total / scale));
+        if (total > 0) dialog_.setValue(static_cast<int>(std::min(done, total) / scale));
+        QApplication::processEvents();
+        return !dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+}  // namespace
+
+QString QtFilter(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + parts[i + 1] + ")";
+    return filters.join(";;");
+}
+
+std::optional<std::string> QtToolkit::OpenFileDialog(const FileDialogSpec& spec) {
+    return RunFileDialog(mainWindow_, spec, false);
+}
+
+std::optional<std::string> QtToolkit::SaveFileDialog(const FileDialogSpec& spec) {
+    return RunFileDialog(mainWindow_, spec, true);
+}
+
+void QtToolkit::ShowMessage(std::string_view text) {
+    QMessageBox box(QMessageBox::NoIcon, kTitle, FromText(text), QMessageBox::Ok, mainWindow_);
+    box.exec();
+}
+
+void QtToolkit::ShowErrorBox(std::string_view text) {
+    QMessageBox box(QMessageBox::Critical, kTitle, FromText(text), QMessageBox::Ok, mainWindow_);
+    box.exec();
+}
+
+bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) {
+    yesorno_->setWindowTitle(QString::fromStdString(caption));
+    yesorno_->Label1->setText(QString::fromStdString(line1));
+    yesorno_->Label2->setText(QString::fromStdString(line2));
+    return yesorno_->exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<ProgressReporter> QtToolkit::BeginProgress(const std::string& text) {
+    return std::make_unique<QtProgress>(mainWindow_, text);
+}
+
+}  // namespace huecast::app

@@ -1,0 +1,59 @@
+#include "app/SpinEdit.h"
+
+#include <QLineEdit>
+#include <climits>
+
+namespace huecast::app {
+
+SpinEdit::SpinEdit(QWidget* parent, int minimum, int maximum, int value, int typingLimit)
+    : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum), typingLimit_(typingLimit) {
+    setKeyboardTracking(true);
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    lineEdit()->setText(QString::number(Clamp(value)));
+    connect(lineEdit(), &QLineEdit::textEdited, this, &SpinEdit::changed);
+}
+
+int SpinEdit::Clamp(int value) const {
+    if (minimum_ == maximum_) return value;
+    return value < minimum_ ? minimum_ : value > maximum_ ? maximum_ : value;
+}
+
+int SpinEdit::value() const {
+    bool ok = false;
+    const int parsed = lineEdit()->text().trimmed().toInt(&ok, 10);
+    return ok ? parsed : minimum_;
+}
+
+void SpinEdit::setValue(int value) {
+    lineEdit()->setText(QString::number(Clamp(value)));
+    emit changed();
+}
+
+void SpinEdit::setRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    const int current = value();
+    if (Clamp(current) != current) setValue(current);
+}
+
+void SpinEdit::stepBy(int steps) {
+    const long long next = static_cast<long long>(value()) + steps;
+    setValue(static_cast<int>(next > INT_MAX ? INT_MAX : next < INT_MIN ? INT_MIN : next));
+}
+
+QAbstractSpinBox::StepEnabled SpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+
+// Any text may be typed, up to the typing limit; set and stepped values are not bound by it.
+QValidator::State SpinEdit::validate(QString& input, int&) const {
+    return typingLimit_ > 0 && input.size() > typingLimit_ ? QValidator::Invalid : QValidator::Acceptable;
+}
+
+void SpinEdit::fixup(QString&) const {}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+    const int current = value();
+    if (Clamp(current) != current || lineEdit()->text() != QString::number(current)) setValue(current);
+    QAbstractSpinBox::focusOutEvent(event);
+}
+
+}  // namespace huecast::app

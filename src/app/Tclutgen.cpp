@@ -1,0 +1,226 @@
+#include "app/Tclutgen.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+#include "app/CommandGuard.h"
+#include "clutgen/ClutBuilder.h"
+#include "clutgen/Previews.h"
+#include "clutgen/SettingsFile.h"
+
+namespace huecast::app {
+namespace {
+
+constexpr int kPreviewLeft = 8;
+constexpr int kSpinWidth = 60;
+constexpr int kSpinHeight = 22;
+
+const std::array<const char*, kHueCount> kHueNames = {"Yellow", "Red", "Magenta", "Blue", "Cyan", "Green"};
+const std::array<const char*, kHueCount> kSatNames = {"Spinysat", "Spinrsat", "Spinmsat",
+                                                      "Spinbsat", "Spincsat", "Spingsat"};
+const std::array<const char*, kHueCount> kLumNames = {"Spinylum", "Spinrlum", "Spinmlum",
+                                                      "Spinblum", "Spinclum", "Spinglum"};
+const std::array<const char*, kHueCount> kShiftNames = {"SpinYshift", "SpinRshift", "SpinMshift",
+                                                        "SpinBshift", "SpinCshift", "SpinGshift"};
+
+// Each hue column starts where the previews centre that hue.
+int HueColumn(int m) { return kPreviewLeft + kHuePreviewWidth * m / kHueCount; }
+
+QLabel* AddLabel(QWidget* parent, const char* text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+Tclutgen::Tclutgen(AppContext& context) : context_(context) {
+    setObjectName("clutgen");
+    setWindowTitle("3d CLUT generator");
+    resize(kPreviewLeft + kHuePreviewWidth + 150, 410);
+    BuildTopRow();
+    BuildOverallAndTrim();
+    BuildHueRows();
+    BuildBottom();
+}
+
+SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec spec, int value, int x, int y) {
+    auto* spin = new SpinEdit(parent, spec.min, spec.max, value, spec.typingLimit);
+    spin->setObjectName(name);
+    spin->setGeometry(x, y, kSpinWidth, kSpinHeight);
+    connect(spin, &SpinEdit::changed, this, [this] {
+        if (!loading_) FormPaint();
+    });
+    return spin;
+}
+
+void Tclutgen::BuildTopRow() {
+    Button2 = new QPushButton("Load Settings", this);
+    Button2->setObjectName("Button2");
+    Button2->setGeometry(8, 8, 105, 25);
+    connect(Button2, &QPushButton::clicked, this, &Tclutgen::Button2Click);
+    Button3 = new QPushButton("Save Settings", this);
+    Button3->setObjectName("Button3");
+    Button3->setGeometry(121, 8, 105, 25);
+    connect(Button3, &QPushButton::clicked, this, &Tclutgen::Button3Click);
+}
+
+void Tclutgen::BuildOverallAndTrim() {
+    const GeneratorSettings& s = context_.workspace.generator;
+    auto* overall = new QGroupBox("Over all", this);
+    overall->setObjectName("GroupBox1");
+    overall->setGeometry(8, 40, 170, 84);
+    AddLabel(overall, "Saturation", 8, 24);
+    SpinSat = AddSpin(overall, "SpinSat", kOverallSaturationSpin, s.SpinSat, 96, 20);
+    AddLabel(overall, "Gamma*100", 8, 52);
+    Spingamma = AddSpin(overall, "Spingamma", kUnboundedSpin, s.Spingamma, 96, 48);
+
+    auto* trim = new QGroupBox("Trim Neutral", this);
+    trim->setObjectName("GroupBox2");
+    trim->setGeometry(186, 40, 591, 84);
+    AddLabel(trim, "Hi-Lights", 8, 24);
+    AddLabel(trim, "A", 80, 24);
+    SpintrimHiA = AddSpin(trim, "SpintrimHiA", kUnboundedSpin, s.SpintrimHiA, 94, 20);
+    AddLabel(trim, "B", 162, 24);
+    SpintrimHiB = AddSpin(trim, "SpintrimHiB", kUnboundedSpin, s.SpintrimHiB, 176, 20);
+    AddLabel(trim, "Shadows", 8, 52);
+    AddLabel(trim, "A", 80, 52);
+    SpintrimLowA = AddSpin(trim, "SpintrimLowA", kUnboundedSpin, s.SpintrimLowA, 94, 48);
+    AddLabel(trim, "B", 162, 52);
+    SpintrimLowB = AddSpin(trim, "SpintrimLowB", kUnboundedSpin, s.SpintrimLowB, 176, 48);
+    GrayBalanceImage = new ImageControl(trim, kGrayPreviewWidth, kPreviewHeight);
+    GrayBalanceImage->setObjectName("GrayBalanceImage");
+    GrayBalanceImage->move(260, 32);
+}
+
+void Tclutgen::BuildHueRows() {
+    const GeneratorSettings& s = context_.workspace.generator;
+    const int captionX = HueColumn(kHueCount - 1) + kSpinWidth + 12;
+    for (int m = 0; m < kHueCount; ++m) AddLabel(this, kHueNames[m], HueColumn(m), 132);
+    Image1 = new ImageControl(this, kHuePreviewWidth, kPreviewHeight);
+    Image1->setObjectName("Image1");
+    Image1->move(kPreviewLeft, 150);
+
+    AddLabel(this, "Individual", captionX, 178);
+    AddLabel(this, "Saturation", captionX, 192);
+    AddLabel(this, "Luminance", captionX, 220);
+    for (int m = 0; m < kHueCount; ++m) {
+        satSpins[m] = AddSpin(this, kSatNames[m], kPerHuePercentSpin, s.hueSat[m], HueColumn(m), 188);
+        lumSpins[m] = AddSpin(this, kLumNames[m], kPerHuePercentSpin, s.hueLum[m], HueColumn(m), 216);
+    }
+    Image2 = new ImageControl(this, kHuePreviewWidth, kPreviewHeight);
+    Image2->setObjectName("Image2");
+    Image2->move(kPreviewLeft, 246);
+
+    AddLabel(this, "Color", captionX, 280);
+    AddLabel(this, "Shift", captionX, 294);
+    for (int m = 0; m < kHueCount; ++m)
+        shiftSpins[m] = AddSpin(this, kShiftNames[m], kShiftSpin, s.hueShift[m], HueColumn(m), 288);
+    AddLabel(this, "Positive adds the color to the right", kPreviewLeft, 316);
+}
+
+void Tclutgen::BuildBottom() {
+    AddLabel(this, "Preview Lum (not used for table generation)", kPreviewLeft, 344);
+    SpinLum = AddSpin(this, "SpinLum", kUnboundedSpin, context_.workspace.generator.SpinLum, 290, 340);
+    Button1 = new QPushButton("Build Table", this);
+    Button1->setObjectName("Button1");
+    QFont larger = Button1->font();
+    larger.setPointSizeF(larger.pointSizeF() * 1.5);
+    larger.setBold(true);
+    Button1->setFont(larger);
+    Button1->setGeometry(8, 370, 150, 33);
+    connect(Button1, &QPushButton::clicked, this, &Tclutgen::Button1Click);
+}
+
+void Tclutgen::SettingsFromSpins() {
+    GeneratorSettings& s = context_.workspace.generator;
+    s.SpinSat = SpinSat->value();
+    s.Spingamma = Spingamma->value();
+    s.SpinLum = SpinLum->value();
+    s.SpintrimHiA = SpintrimHiA->value();
+    s.SpintrimHiB = SpintrimHiB->value();
+    s.SpintrimLowA = SpintrimLowA->value();
+    s.SpintrimLowB = SpintrimLowB->value();
+    for (int m = 0; m < kHueCount; ++m) {
+        s.hueSat[m] = satSpins[m]->value();
+        s.hueLum[m] = lumSpins[m]->value();
+        s.hueShift[m] = shiftSpins[m]->value();
+    }
+}
+
+void Tclutgen::SpinsFromSettings() {
+    const GeneratorSettings& s = context_.workspace.generator;
+    loading_ = true;
+    SpinSat->setValue(s.SpinSat);
+    Spingamma->setValue(s.Spingamma);
+    SpinLum->setValue(s.SpinLum);
+    SpintrimHiA->setValue(s.SpintrimHiA);
+    SpintrimHiB->setValue(s.SpintrimHiB);
+    SpintrimLowA->setValue(s.SpintrimLowA);
+    SpintrimLowB->setValue(s.SpintrimLowB);
+    for (int m = 0; m < kHueCount; ++m) {
+        satSpins[m]->setValue(s.hueSat[m]);
+        lumSpins[m]->setValue(s.hueLum[m]);
+        shiftSpins[m]->setValue(s.hueShift[m]);
+    }
+    loading_ = false;
+}
+
+void Tclutgen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    FormPaint();
+}
+
+void Tclutgen::FormPaint() {
+    RunCommand(*context_.toolkit, [this] {
+        SettingsFromSpins();
+        RefreshGenerator();
+    });
+}
+
+void Tclutgen::RefreshGenerator() {
+    Workspace& ws = context_.workspace;
+    GrayBalanceImage->SetRaster(DrawGrayBalancePreview(ws.registers, ws.generator));
+    ws.hueTables = DeriveHueTables(ws.generator);
+    Image1->SetRaster(DrawSaturationPreview(ws.registers, ws.generator));
+    Image2->SetRaster(DrawHuePreview(ws.registers, ws.generator, ws.hueTables));
+}
+
+void Tclutgen::Button1Click() {
+    RunCommand(*context_.toolkit, [this] {
+        Workspace& ws = context_.workspace;
+        SettingsFromSpins();
+        ws.hueTables = DeriveHueTables(ws.generator);
+        BuildB2AClut(ws.registers, ws.profile->b2a, ws.generator, ws.hueTables, *context_.toolkit);
+    });
+}
+
+void Tclutgen::Button2Click() {
+    RunCommand(*context_.toolkit, [this] {
+        const auto path = context_.toolkit->OpenFileDialog({"ini|*.ini", "ini", "", ""});
+        if (!path) return;
+        SettingsFromSpins();
+        // Values read before a failure stay set, as in the controls they are loaded into.
+        try {
+            ReadSettingsFile(*path, context_.workspace.generator, *context_.toolkit);
+        } catch (...) {
+            SpinsFromSettings();
+            FormPaint();
+            throw;
+        }
+        SpinsFromSettings();
+        FormPaint();
+    });
+}
+
+void Tclutgen::Button3Click() {
+    RunCommand(*context_.toolkit, [this] {
+        const auto path = context_.toolkit->SaveFileDialog({"ini|*.ini", "ini", "settings", ""});
+        if (!path) return;
+        SettingsFromSpins();
+        WriteSettingsFile(*path, context_.workspace.generator);
+    });
+}
+
+}  // namespace huecast::app

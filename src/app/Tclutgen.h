@@ -1,0 +1,50 @@
+// The "3d CLUT generator" window: spin edits mirroring the generator settings, the three
+// previews redrawn on every change, and the Build/Load/Save commands.
+#pragma once
+
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+
+#include "app/AppContext.h"
+#include "app/ImageControl.h"
+#include "app/SpinEdit.h"
+
+namespace huecast::app {
+
+class Tclutgen : public QWidget {
+public:
+    explicit Tclutgen(AppContext& context);
+
+    // Handlers.
+    void Button1Click();  // Build Table
+    void Button2Click();  // Load Settings
+    void Button3Click();  // Save Settings
+    void FormPaint();     // refresh on show and on every change
+    void RefreshGenerator();
+
+    SpinEdit *SpinSat, *Spingamma, *SpinLum;
+    SpinEdit *SpintrimHiA, *SpintrimHiB, *SpintrimLowA, *SpintrimLowB;
+    std::array<SpinEdit*, kHueCount> satSpins{};    // Spinysat .. Spingsat
+    std::array<SpinEdit*, kHueCount> lumSpins{};    // Spinylum .. Spinglum
+    std::array<SpinEdit*, kHueCount> shiftSpins{};  // SpinYshift .. SpinGshift
+    ImageControl *Image1, *Image2, *GrayBalanceImage;
+    QPushButton *Button1, *Button2, *Button3;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildTopRow();
+    void BuildOverallAndTrim();
+    void BuildHueRows();
+    void BuildBottom();
+    SpinEdit* AddSpin(QWidget* parent, const char* name, SpinSpec spec, int value, int x, int y);
+    void SettingsFromSpins();
+    void SpinsFromSettings();
+
+    AppContext& context_;
+    bool loading_ = false;
+};
+
+}  // namespace huecast::app

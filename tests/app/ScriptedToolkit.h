@@ -1,0 +1,71 @@
+// A Toolkit that answers dialogs from a script and records everything shown, so GUI tests can
+// walk a user's road without anyone clicking.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Toolkit.h"
+
+namespace huecast::app::test {
+
+class ScriptedToolkit : public Toolkit {
+public:
+    // Answers, consumed in order; a dialog with no answer left counts as cancelled.
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    std::deque<bool> yesNoAnswers;
+    int cancelProgressAfterUpdates = -1;  // -1: never cancel
+
+    // What was shown.
+    std::vector<std::string> messages;
+    std::vector<std::string> errorBoxes;
+    std::vector<FileDialogSpec> openDialogs;
+    std::vector<FileDialogSpec> saveDialogs;
+    struct Question {
+        std::string caption, line1, line2;
+    };
+    std::vector<Question> questions;
+
+    std::optional<std::string> OpenFileDialog(const FileDialogSpec& spec) override {
+        openDialogs.push_back(spec);
+        return Next(openAnswers);
+    }
+    std::optional<std::string> SaveFileDialog(const FileDialogSpec& spec) override {
+        saveDialogs.push_back(spec);
+        return Next(saveAnswers);
+    }
+    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    void ShowErrorBox(std::string_view text) override { errorBoxes.emplace_back(text); }
+    bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override {
+        questions.push_back({caption, line1, line2});
+        if (yesNoAnswers.empty()) return false;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
+    }
+    std::unique_ptr<ProgressReporter> BeginProgress(const std::string&) override {
+        return std::make_unique<Progress>(cancelProgressAfterUpdates);
+    }
+
+private:
+    class Progress : public ProgressReporter {
+    public:
+        explicit Progress(int cancelAfter) : left_(cancelAfter) {}
+        bool Update(int64_t, int64_t) override { return left_ < 0 || left_-- > 0; }
+
+    private:
+        int left_;
+    };
+
+    static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+}  // namespace huecast::app::test
