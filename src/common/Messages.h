@@ -41,4 +41,19 @@ inline constexpr const char* kTiffCompressed =
 inline constexpr const char* kNoProfileTables =
     "No profile loaded: checked table and CLUT stages pass colours through unchanged.";
 
+// The update check and the version message.
+inline constexpr const char* kVersionPrefix = "Version ";
+inline constexpr const char* kAvailableSuffix = " available";
+inline constexpr const char* kVersionInfoDownloadFailed =
+    "An error ocurred while downloading the version info.";
+inline constexpr const char* kUpdateDownloadFailed = "An error ocurred while downloading the file.";
+inline constexpr const char* kWritingRedirection = "writing new redirection file";
+inline constexpr const char* kLatestVersionPrefix = "You have the latest version (";
+inline constexpr const char* kLatestVersionSuffix = ") installed";
+inline constexpr const char* kWebVersionOlder = "The web version is older than yours????";
+inline constexpr const char* kDownloadComplete =
+    "download complete - manually unzip the file to install";
+inline constexpr const char* kDownloadingVersionInfo = "Checking for a new version...";
+inline constexpr const char* kDownloadingUpdate = "Downloading the update...";
+
 }  // namespace huecast::msg

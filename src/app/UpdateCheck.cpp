@@ -1,0 +1,198 @@
+#include "app/UpdateCheck.h"
+
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+#include "common/Errors.h"
+#include "common/FormatReal.h"
+#include "common/Messages.h"
+#include "common/Rounding.h"
+#include "common/SafeFile.h"
+
+namespace huecast::app {
+namespace {
+
+// A real version file is a few hundred bytes; anything near this size is not one.
+constexpr int64_t kMaxVersionFileBytes = 1024 * 1024;
+constexpr size_t kMaxVersionChars = 64;
+// One address plus ten redirections: enough for any move of the server, and a loop of
+// redirections cannot keep the command going.
+constexpr int kMaxVersionFilesPerCheck = 11;
+constexpr const char* kRedirectMarker = "redirect";
+constexpr const char* kArchiveFilter =
+    "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip";
+constexpr const char* kArchiveExtension = "zip";
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// A decimal number with a point: optional sign, digits with at most one point, an optional
+// exponent. No "inf", "nan" or hexadecimal, which std::from_chars would otherwise take.
+double ParseVersionNumber(std::string_view word) {
+    bool negative = false;
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        negative = word.front() == '-';
+        word.remove_prefix(1);
+    }
+    const bool startsLikeNumber =
+        !word.empty() && ((word.front() >= '0' && word.front() <= '9') || word.front() == '.');
+    double value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value,
+                                              std::chars_format::general);
+    if (!startsLikeNumber || error != std::errc() || end != word.data() + word.size())
+        throw HueCastError(msg::kInvalidNumericInput);
+    return negative ? -value : value;
+}
+
+// Reads a text the way the version file is laid out: one number, then whole lines.
+class VersionText {
+public:
+    explicit VersionText(std::string_view text) : text_(text) {}
+
+    double ReadNumber() {
+        while (pos_ < text_.size() && IsBlankOrControl(text_[pos_])) ++pos_;
+        if (pos_ >= text_.size()) return 0;
+        const size_t start = pos_;
+        while (pos_ < text_.size() && pos_ - start < kMaxVersionChars &&
+               !IsBlankOrControl(text_[pos_]))
+            ++pos_;
+        const double value = ParseVersionNumber(text_.substr(start, pos_ - start));
+        while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+        SkipLineEnd();
+        return value;
+    }
+
+    std::string ReadLine() {
+        const size_t start = pos_;
+        while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+        std::string line(text_.substr(start, pos_ - start));
+        SkipLineEnd();
+        return line;
+    }
+
+private:
+    void SkipLineEnd() {
+        if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+VersionFile ReadVersionFile(const std::filesystem::path& path) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxVersionFileBytes);
+    return ParseVersionFile(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The progress dialog is closed again before the caller shows any message about the result.
+DownloadStatus DownloadShowingProgress(Toolkit& toolkit, Downloader& downloader,
+                                       const std::string& url,
+                                       const std::filesystem::path& destination,
+                                       const std::string& text) {
+    std::unique_ptr<ProgressReporter> progress = toolkit.BeginProgress(text);
+    return downloader.Download(url, destination, progress.get()).status;
+}
+
+// The version file at the end of the redirections, or nothing when the command ends early.
+std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolkit,
+                                            Downloader& downloader) {
+    const std::filesystem::path versionPath = workspace.startupFolder / kVersionFileName;
+    for (int fetched = 1;; ++fetched) {
+        ReadUpdateUrl(workspace);
+        const DownloadStatus status =
+            DownloadShowingProgress(toolkit, downloader, workspace.updateAddress, versionPath,
+                                    msg::kDownloadingVersionInfo);
+        if (status == DownloadStatus::Cancelled) return std::nullopt;
+        if (status == DownloadStatus::Failed) {
+            toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed);
+            return std::nullopt;
+        }
+        VersionFile file = ReadVersionFile(versionPath);
+        if (file.line2 != kRedirectMarker) return file;
+        toolkit.ShowMessage(msg::kWritingRedirection);
+        // Written before the next fetch so that the move outlasts a failure further on.
+        WriteFileReplacing(workspace.startupFolder / kUpdateUrlFileName, file.line3);
+        if (fetched >= kMaxVersionFilesPerCheck) return file;
+    }
+}
+
+void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& downloader) {
+    std::string caption = msg::kVersionPrefix;
+    caption += FormatReal(file.version);
+    caption += msg::kAvailableSuffix;
+    if (!toolkit.AskYesOrNo(caption, file.line4, file.line5)) return;
+
+    FileDialogSpec spec;
+    spec.filter = kArchiveFilter;
+    spec.defaultExtension = kArchiveExtension;
+    spec.proposedName = file.line2;
+    const std::optional<std::string> target = toolkit.SaveFileDialog(spec);
+    if (!target) return;
+
+    const DownloadStatus status =
+        DownloadShowingProgress(toolkit, downloader, file.line3, *target, msg::kDownloadingUpdate);
+    if (status == DownloadStatus::Failed) toolkit.ShowErrorBox(msg::kUpdateDownloadFailed);
+    if (status == DownloadStatus::Complete) toolkit.ShowMessage(msg::kDownloadComplete);
+}
+
+}  // namespace
+
+VersionFile ParseVersionFile(std::string_view text) {
+    VersionText reader(text);
+    VersionFile file;
+    file.version = reader.ReadNumber();
+    file.line2 = reader.ReadLine();
+    file.line3 = reader.ReadLine();
+    file.line4 = reader.ReadLine();
+    file.line5 = reader.ReadLine();
+    return file;
+}
+
+int CompareWithProgramVersion(double webVersion) {
+    // The real form of the rounding: a huge announced version must not overflow an integer.
+    const double thousandths = RoundHalfEvenReal((webVersion - ProgramVersion) * 1000);
+    if (thousandths > 0) return 1;
+    if (thousandths < 0) return -1;
+    return 0;
+}
+
+void ReadUpdateUrl(Workspace& workspace) {
+    const std::filesystem::path path = workspace.startupFolder / kUpdateUrlFileName;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        if (error) throw IoErrorFromErrno(error.value(), path.string());
+        return;
+    }
+    workspace.updateAddress = ReadFirstLine(path);
+}
+
+void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader) {
+    const std::optional<VersionFile> file = FetchVersionFile(workspace, toolkit, downloader);
+    if (!file) return;
+    const int comparison = CompareWithProgramVersion(file->version);
+    if (comparison > 0) {
+        OfferUpdate(*file, toolkit, downloader);
+    } else if (comparison == 0) {
+        std::string text = msg::kLatestVersionPrefix;
+        text += FormatReal(file->version);
+        text += msg::kLatestVersionSuffix;
+        toolkit.ShowMessage(text);
+    } else {
+        toolkit.ShowMessage(msg::kWebVersionOlder);
+    }
+}
+
+void ShowVersion(Toolkit& toolkit) {
+    std::string text = msg::kVersionPrefix;
+    text += FormatReal(ProgramVersion);
+    toolkit.ShowMessage(text);
+}
+
+}  // namespace huecast::app
