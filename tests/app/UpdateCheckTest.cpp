@@ -1,0 +1,353 @@
+// About > Check Update from end to end: a real HTTP server on 127.0.0.1 serves the version
+// files and archives, the scripted toolkit plays the user.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "UpdateScriptedToolkit.h"
+#include "UpdateTestServer.h"
+#include "app/UpdateCheck.h"
+#include "common/Errors.h"
+#include "common/Messages.h"
+#include "support/TempDir.h"
+
+namespace huecast::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Event(const char* kind, const std::string& text) {
+    std::string event = kind;
+    event += ": ";
+    event += text;
+    return event;
+}
+
+const std::string kChecking = Event("progress", msg::kDownloadingVersionInfo);
+const std::string kDownloading = Event("progress", msg::kDownloadingUpdate);
+const std::string kWritingRedirection = Event("message", msg::kWritingRedirection);
+const std::string kOlder = Event("message", msg::kWebVersionOlder);
+const std::string kVersionInfoFailed = Event("error", msg::kVersionInfoDownloadFailed);
+const std::string kArchiveFailed = Event("error", msg::kUpdateDownloadFailed);
+const std::string kComplete = Event("message", msg::kDownloadComplete);
+
+std::string Latest(const std::string& version) {
+    std::string text = "You have the latest version (";
+    text += version;
+    text += ") installed";
+    return Event("message", text);
+}
+
+std::string ChainFile(int number) {
+    return test::Concat({"chain-", std::to_string(number), ".txt"});
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A version file announcing a newer release.
+std::string NewerRelease(const std::string& archiveUrl) {
+    std::string text = "1.301\r\nhuecast-1.301.zip\r\n";
+    text += archiveUrl;
+    text += "\r\nHueCast 1.301 is out\r\nwith faster previews\r\n";
+    return text;
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scratch_ = new test::TempDir;
+        fs::create_directory(*scratch_ / "www");
+        server_ = new test::LocalHttpServer(
+            test::LocalHttpServer::ServeFolder(*scratch_ / "www", *scratch_ / "server.log"));
+    }
+    static void TearDownTestSuite() {
+        delete server_;
+        delete scratch_;
+    }
+
+    void SetUp() override {
+        static int testNumber = 0;
+        served_ = test::Concat({"t", std::to_string(++testNumber)});
+        fs::create_directory(*scratch_ / "www" / served_);
+        fs::create_directory(downloads);
+        workspace.startupFolder = startup.path();
+        // Never the real default: a test must not reach outside this machine.
+        workspace.updateAddress = Nowhere();
+    }
+
+    // Puts `content` on the server and returns its address.
+    std::string Serve(const std::string& name, const std::string& content) {
+        test::WriteBytes(*scratch_ / "www" / served_ / name, Bytes(content));
+        return UrlOf(name);
+    }
+    std::string UrlOf(const std::string& name) const {
+        return server_->Url(test::Concat({served_, "/", name}));
+    }
+    static std::string Nowhere() {
+        return test::LocalUrl(test::UnusedLocalPort(), "hcversion.txt");
+    }
+
+    void Check() { CheckUpdate(workspace, toolkit, downloader); }
+
+    std::string StartupText(const std::string& name) const {
+        return test::ReadText(startup / name);
+    }
+
+    static test::TempDir* scratch_;
+    static test::LocalHttpServer* server_;
+
+    std::string served_;
+    test::TempDir startup;
+    test::TempDir downloadFolder;
+    fs::path downloads = downloadFolder / "downloads";
+    Workspace workspace;
+    test::ScriptedToolkit toolkit;
+    CurlDownloader downloader;
+};
+
+test::TempDir* UpdateCheckTest::scratch_ = nullptr;
+test::LocalHttpServer* UpdateCheckTest::server_ = nullptr;
+
+TEST_F(UpdateCheckTest, SameOrOlderVersionIsReported) {
+    struct Case {
+        std::string content;
+        std::string event;
+    };
+    const Case cases[] = {
+        {"1.3\r\n", Latest("1.3")},
+        {"1.3004\r\n", Latest("1.3004")},
+        {"1.2996\r\n", Latest("1.2996")},
+        {"1.3\nhuecast-1.3.zip\nhttp://127.0.0.1:1/x.zip\nq1\nq2\n", Latest("1.3")},
+        {"1.2\r\n", kOlder},
+        {"1.299\r\nhuecast-1.299.zip\r\n", kOlder},
+        {"", kOlder},
+        {" \r\n\r\n", kOlder},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        test::ScriptedToolkit user;
+        workspace.updateAddress = Serve("hcversion.txt", c.content);
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, c.event}));
+        EXPECT_EQ(StartupText(kVersionFileName), c.content);
+        EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
+    }
+}
+
+TEST_F(UpdateCheckTest, NewerVersionIsOfferedAndItsArchiveDownloaded) {
+    std::string archive(300000, '\0');
+    for (size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<char>((i * 7919) % 256);
+    const std::string archiveUrl = Serve("huecast-1.301.zip", archive);
+    workspace.updateAddress = Serve("hcversion.txt", NewerRelease(archiveUrl));
+    const fs::path target = downloads / "huecast-1.301.zip";
+    toolkit.yesNoAnswers = {true};
+    toolkit.saveAnswers = {target.string()};
+
+    Check();
+
+    EXPECT_EQ(toolkit.events,
+              (std::vector<std::string>{kChecking, "question: Version 1.301 available",
+                                        "save: huecast-1.301.zip", kDownloading, kComplete}));
+    ASSERT_EQ(toolkit.questions.size(), 1u);
+    EXPECT_EQ(toolkit.questions[0].caption, "Version 1.301 available");
+    EXPECT_EQ(toolkit.questions[0].line1, "HueCast 1.301 is out");
+    EXPECT_EQ(toolkit.questions[0].line2, "with faster previews");
+    ASSERT_EQ(toolkit.saveSpecs.size(), 1u);
+    EXPECT_EQ(toolkit.saveSpecs[0].filter,
+              "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip");
+    EXPECT_EQ(toolkit.saveSpecs[0].defaultExtension, "zip");
+    EXPECT_EQ(toolkit.saveSpecs[0].proposedName, "huecast-1.301.zip");
+    EXPECT_EQ(test::ReadText(target), archive);
+    EXPECT_EQ(toolkit.lastDone, static_cast<int64_t>(archive.size()));
+    EXPECT_EQ(FilesIn(downloads), std::vector<std::string>{"huecast-1.301.zip"});
+}
+
+TEST_F(UpdateCheckTest, DecliningOrCancellingTheSaveDialogEndsWithoutMessage) {
+    struct Case {
+        const char* name;
+        bool load;
+        std::optional<std::string> saveAnswer;  // asked only after "Load Update"
+        std::vector<std::string> events;
+    };
+    const std::string archiveUrl = Serve("huecast-1.301.zip", "PK archive");
+    workspace.updateAddress = Serve("hcversion.txt", NewerRelease(archiveUrl));
+    const Case cases[] = {
+        {"no thanks", false, std::nullopt, {kChecking, "question: Version 1.301 available"}},
+        {"save dialog cancelled",
+         true,
+         std::nullopt,
+         {kChecking, "question: Version 1.301 available", "save: huecast-1.301.zip"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {c.load};
+        if (c.load) user.saveAnswers = {c.saveAnswer};
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events, c.events);
+        EXPECT_TRUE(FilesIn(downloads).empty());
+    }
+}
+
+TEST_F(UpdateCheckTest, FailedArchiveDownloadShowsErrorAndKeepsTheOlderFile) {
+    const fs::path target = downloads / "huecast-1.301.zip";
+    const fs::path localArchive = downloadFolder / "local.zip";
+    test::WriteBytes(localArchive, Bytes("PK local"));
+    const std::vector<std::string> archiveUrls = {
+        UrlOf("missing.zip"),
+        test::LocalUrl(test::UnusedLocalPort(), "huecast-1.301.zip"),
+        test::Concat({"file://", localArchive.string()}),
+        test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/huecast-1.301.zip"}),
+    };
+    for (const std::string& archiveUrl : archiveUrls) {
+        SCOPED_TRACE(archiveUrl);
+        test::WriteBytes(target, Bytes("older archive"));
+        workspace.updateAddress = Serve("hcversion.txt", NewerRelease(archiveUrl));
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {true};
+        user.saveAnswers = {target.string()};
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events,
+                  (std::vector<std::string>{kChecking, "question: Version 1.301 available",
+                                            "save: huecast-1.301.zip", kDownloading,
+                                            kArchiveFailed}));
+        EXPECT_EQ(test::ReadText(target), "older archive");
+        EXPECT_EQ(FilesIn(downloads), std::vector<std::string>{"huecast-1.301.zip"});
+    }
+}
+
+TEST_F(UpdateCheckTest, CancelDuringArchiveDownloadLeavesNoFile) {
+    workspace.updateAddress =
+        Serve("hcversion.txt", NewerRelease(Serve("huecast-1.301.zip", std::string(200000, 'z'))));
+    const fs::path target = downloads / "huecast-1.301.zip";
+    toolkit.yesNoAnswers = {true};
+    toolkit.saveAnswers = {target.string()};
+    toolkit.cancelAtUpdate = {0, 1};
+
+    Check();
+
+    EXPECT_EQ(toolkit.events,
+              (std::vector<std::string>{kChecking, "question: Version 1.301 available",
+                                        "save: huecast-1.301.zip", kDownloading}));
+    EXPECT_TRUE(FilesIn(downloads).empty());
+}
+
+TEST_F(UpdateCheckTest, FailedVersionDownloadShowsErrorAndKeepsTheOlderVersionFile) {
+    const fs::path localVersion = downloadFolder / "local.txt";
+    test::WriteBytes(localVersion, Bytes("1.3\r\n"));
+    const std::vector<std::string> addresses = {
+        UrlOf("missing.txt"),
+        Nowhere(),
+        test::Concat({"file://", localVersion.string()}),
+        test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/hcversion.txt"}),
+        "",
+    };
+    for (const std::string& address : addresses) {
+        SCOPED_TRACE(address);
+        test::WriteBytes(startup / kVersionFileName, Bytes("1.2\r\n"));
+        workspace.updateAddress = address;
+        test::ScriptedToolkit user;
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, kVersionInfoFailed}));
+        EXPECT_EQ(StartupText(kVersionFileName), "1.2\r\n");
+        EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
+    }
+}
+
+TEST_F(UpdateCheckTest, CancelDuringVersionDownloadEndsWithoutMessage) {
+    workspace.updateAddress = Serve("hcversion.txt", "1.2\r\n");
+    toolkit.cancelAtUpdate = {1};
+    Check();
+    EXPECT_EQ(toolkit.events, std::vector<std::string>{kChecking});
+    EXPECT_TRUE(FilesIn(startup.path()).empty());
+}
+
+TEST_F(UpdateCheckTest, RedirectionChainIsFollowedElevenTimes) {
+    // chain-1 to chain-10 redirect onwards; chain-11 redirects to chain-12, which is never read.
+    std::vector<std::string> contents;
+    for (int i = 1; i <= 11; ++i) {
+        std::string text = i == 11 ? "1.2" : "9.9";
+        text += "\r\nredirect\r\n";
+        text += UrlOf(ChainFile(i + 1));
+        text += "\r\n";
+        contents.push_back(text);
+        Serve(ChainFile(i), text);
+    }
+    Serve("chain-12.txt", "1.3\r\n");
+    workspace.updateAddress = UrlOf("chain-1.txt");
+
+    Check();
+
+    std::vector<std::string> expected;
+    for (int i = 0; i < 11; ++i) {
+        expected.push_back(kChecking);
+        expected.push_back(kWritingRedirection);
+    }
+    expected.push_back(kOlder);
+    EXPECT_EQ(toolkit.events, expected);
+    EXPECT_EQ(StartupText(kUpdateUrlFileName), UrlOf("chain-12.txt"));
+    EXPECT_EQ(StartupText(kVersionFileName), contents[10]);
+    EXPECT_EQ(workspace.updateAddress, UrlOf("chain-11.txt"));
+}
+
+TEST_F(UpdateCheckTest, RedirectionLastsAcrossRunsAndTheAddressForTheRun) {
+    const std::string moved = UrlOf("moved.txt");
+    Serve("hcversion.txt", test::Concat({"1.3\r\nredirect\r\n", moved, "\r\n"}));
+    Serve("moved.txt", "1.3004\r\n");
+    workspace.updateAddress = UrlOf("hcversion.txt");
+    Check();
+    EXPECT_EQ(toolkit.events, (std::vector<std::string>{kChecking, kWritingRedirection, kChecking,
+                                                        Latest("1.3004")}));
+    EXPECT_EQ(StartupText(kUpdateUrlFileName), moved);
+
+    // A later start: the address at creation does not matter, updateurl.txt wins.
+    Workspace nextRun;
+    nextRun.startupFolder = startup.path();
+    nextRun.updateAddress = Nowhere();
+    test::ScriptedToolkit user;
+    CheckUpdate(nextRun, user, downloader);
+    EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, Latest("1.3004")}));
+
+    // Deleting the file during the run does not bring the old address back.
+    fs::remove(startup / kUpdateUrlFileName);
+    test::ScriptedToolkit again;
+    CheckUpdate(nextRun, again, downloader);
+    EXPECT_EQ(again.events, (std::vector<std::string>{kChecking, Latest("1.3004")}));
+}
+
+TEST_F(UpdateCheckTest, RedirectionWrittenBeforeCancelStaysWritten) {
+    const std::string next = UrlOf("next.txt");
+    workspace.updateAddress = Serve("first.txt", test::Concat({"1.3\r\nredirect\r\n", next}));
+    Serve("next.txt", "1.3\r\n");
+    toolkit.cancelAtUpdate = {0, 1};
+    Check();
+    EXPECT_EQ(toolkit.events,
+              (std::vector<std::string>{kChecking, kWritingRedirection, kChecking}));
+    EXPECT_EQ(StartupText(kUpdateUrlFileName), next);
+}
+
+TEST_F(UpdateCheckTest, VersionThatIsNotANumberStopsTheCommand) {
+    workspace.updateAddress = Serve("hcversion.txt", "abc\r\nupdate.zip\r\n");
+    try {
+        Check();
+        ADD_FAILURE() << "no error";
+    } catch (const HueCastError& e) {
+        EXPECT_STREQ(e.what(), "Invalid numeric input");
+    }
+    EXPECT_EQ(toolkit.events, std::vector<std::string>{kChecking});
+}
+
+}  // namespace
+}  // namespace huecast::app
