@@ -1,13 +1,17 @@
 #include "app/UpdateCommands.h"
 
-#include "common/FormatReal.h"
+#include "app/Downloader.h"
+#include "app/UpdateCheck.h"
 
 namespace huecast::app {
 
-std::string DefaultUpdateAddress() { return "http://updates.example.org/dozuv/huecast/hcversion.txt"; }
+std::string DefaultUpdateAddress() { return kDefaultUpdateAddress; }
 
-void RunUpdateCheck(AppContext&) {}
+void RunUpdateCheck(AppContext& context) {
+    CurlDownloader downloader;
+    CheckUpdate(context.workspace, *context.toolkit, downloader);
+}
 
-void ShowProgramVersion(AppContext& context) { context.toolkit->ShowMessage("Version " + FormatReal(1.3)); }
+void ShowProgramVersion(AppContext& context) { ShowVersion(*context.toolkit); }
 
 }  // namespace huecast::app
