@@ -113,6 +113,19 @@ TEST(LoadImage, BmpOfEveryDepthBecomesBgrRows) {
     EXPECT_FALSE(error.empty());
 }
 
+// Found by fuzzing: 59 bytes whose header claims 4 x 16777213 pixels kept the reader busy
+// allocating and filling a picture the file does not hold.
+TEST(LoadImage, BmpClaimingMoreRowsThanItHoldsIsRefusedAtOnce) {
+    const Bytes claims = ReadBytes(std::filesystem::path(HUECAST_FIXTURES) / "fuzz/bmp-claims-16777213-rows.bmp");
+    EXPECT_EQ(LoadError(claims, "x.bmp"), "the file is too short for its picture");
+    Bytes cut = BuildBmp(24, 40, 30, PatternRgb(40, 30));
+    cut.resize(cut.size() - 2 * 120);  // two rows missing
+    EXPECT_EQ(LoadError(cut, "cut.bmp"), "the file is too short for its picture");
+    cut = BuildBmp(24, 40, 30, PatternRgb(40, 30));
+    cut.resize(cut.size() - 2);  // the last row's padding may be missing
+    EXPECT_NE(LoadError(cut, "pad.bmp"), "the file is too short for its picture");
+}
+
 TEST(LoadImage, PngAndTiffGoToTheirReaders) {
     const Bytes rgb = PatternRgb(6, 4);
     TempDir dir;
