@@ -12,6 +12,7 @@
 #include "app/HueCastApp.h"
 #include "color/ProcessImage.h"
 #include "ScriptedToolkit.h"
+#include "support/FileSizeLimit.h"
 #include "support/LcmsProfiles.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
@@ -192,6 +193,20 @@ TEST_F(AppTest, FailingCommandsShowTheirMessageAndChangeNothingElse) {
     app->cm->Button1->click();
     EXPECT_EQ(toolkit.messages, std::vector<std::string>{"Unsupported image type .gif"});
     EXPECT_TRUE(app->cm->Image1->raster().empty());
+}
+
+TEST_F(AppTest, SaveOnAFullDiskSaysSoAndKeepsTheOldFile) {
+    WriteLcmsLutProfile(dir / "p.icm", {});
+    LoadProfileFile(dir / "p.icm");
+    WriteBytes(dir / "edited.icm", {'o', 'l', 'd'});
+    toolkit.saveAnswers.push_back((dir / "edited.icm").string());
+    {
+        FileSizeLimit limit(1000);
+        Menu("Save1")->trigger();
+    }
+    EXPECT_EQ(toolkit.messages, (std::vector<std::string>{dir.path().string(), "Disk full"}));
+    EXPECT_EQ(ReadText(dir / "edited.icm"), "old");
+    EXPECT_FALSE(std::filesystem::exists(dir / "savepath.txt"));  // the command stopped at the save
 }
 
 TEST_F(AppTest, ChecksStagesWithoutAProfileSayTheyPassColoursThrough) {

@@ -76,6 +76,21 @@ TEST(VersionFileTest, FirstItemThatIsNotANumberIsInvalidNumericInput) {
     }
 }
 
+TEST(VersionFileTest, EveryTruncationReadsOrStopsWithInvalidNumericInput) {
+    const std::string full = "  \r\n1.301 words\r\nupdate.zip\r\nhttp://updates.example.org/u.zip\r\nline four\r\nfive";
+    for (size_t length = 0; length <= full.size(); ++length) {
+        try {
+            const VersionFile file = ParseVersionFile(std::string_view(full).substr(0, length));
+            EXPECT_TRUE(file.version == 0 || (file.version > 0.9 && file.version <= 1.301)) << length;
+            EXPECT_LE(file.line2.size() + file.line3.size() + file.line4.size() + file.line5.size(), full.size());
+        } catch (const HueCastError& e) {
+            ADD_FAILURE() << length << ": " << e.what();
+        }
+    }
+    // Only 64 characters of the number are read; the rest of its line is skipped.
+    EXPECT_DOUBLE_EQ(ParseVersionFile(std::string(65, '1')).version, std::stod(std::string(64, '1')));
+}
+
 TEST(VersionFileTest, ComparesInRoundedThousandths) {
     struct Case {
         double web;
