@@ -66,15 +66,15 @@ int RunProcess(const Args& args) {
     StderrMessages messages;
     LoadRasterFromFile(options.positional[1], source, messages);
     if (source.empty()) throw HueCastError("No image could be loaded from " + options.positional[1]);
-    const Raster input = options.fullSize ? std::move(source) : FitIntoBox(source);
+    Raster image = options.fullSize ? std::move(source) : FitIntoBox(source);
 
     if (StagesMissTheirTables(store->a2b, options.a2b) || StagesMissTheirTables(store->b2a, options.b2a))
         ShowMessage(msg::kNoProfileTables);
     ColorRegisters reg;
     reg.LabMode = options.labMode;
-    Raster output;
-    ProcessRaster(reg, {store->a2b, options.a2b, store->b2a, options.b2a}, input, output);
-    WriteWithQImage(output, out, format);
+    // The result replaces the image, so a full-size photograph is held once, not twice.
+    ProcessRaster(reg, {store->a2b, options.a2b, store->b2a, options.b2a}, image, image);
+    WriteWithQImage(image, out, format);
     return 0;
 }
 

@@ -16,10 +16,14 @@ double DeviceToLinear(double d) {
     return d <= 0.03928 ? d / 12.92 : Power((d + 0.055) / 1.055, 2.4);
 }
 
-double LinearToDevice(double v, double gamma) {
-    v = v <= 0.00304 ? 12.92 * v : 1.055 * Power(v, 1 / gamma) - 0.055;
-    if (!(v >= 0)) return 0;  // also catches not-a-number
-    return v > 1 ? 1 : v;
+// 0..100 linear light of one device channel.
+double ScaledLinear(uint16_t v) {
+    return DeviceToLinear(v / 65535.0) * 100;
+}
+
+void StoreXYZ(ColorRegisters& reg, double r, double g, double b) {
+    reg.XYZVal = {0.4124 * r + 0.3576 * g + 0.1805 * b, 0.2126 * r + 0.7152 * g + 0.0722 * b,
+                  0.0193 * r + 0.1192 * g + 0.9505 * b};
 }
 
 double LabF(double t) { return t <= kLabThreshold ? kLabSlope * t + kLabOffset : Power(t, 1.0 / 3.0); }
@@ -33,12 +37,30 @@ double LabFInverse(double f) {
 
 double Power(double base, double exponent) { return std::exp(exponent * std::log(base)); }
 
+double LinearToDevice(double v, double gamma) {
+    v = v <= kDeviceCurveThreshold ? 12.92 * v : 1.055 * Power(v, 1 / gamma) - 0.055;
+    if (!(v >= 0))
+        return 0;  // also catches not-a-number
+    return v > 1 ? 1 : v;
+}
+
 void RGBtoXYZ(ColorRegisters& reg) {
-    const double r = DeviceToLinear(reg.DevRGB[0] / 65535.0) * 100;
-    const double g = DeviceToLinear(reg.DevRGB[1] / 65535.0) * 100;
-    const double b = DeviceToLinear(reg.DevRGB[2] / 65535.0) * 100;
-    reg.XYZVal = {0.4124 * r + 0.3576 * g + 0.1805 * b, 0.2126 * r + 0.7152 * g + 0.0722 * b,
-                  0.0193 * r + 0.1192 * g + 0.9505 * b};
+    StoreXYZ(reg, ScaledLinear(reg.DevRGB[0]), ScaledLinear(reg.DevRGB[1]),
+             ScaledLinear(reg.DevRGB[2]));
+}
+
+DeviceCurveTable MakeDeviceCurveTable() {
+    DeviceCurveTable curve;
+    for (int v = 0; v < 256; ++v)
+        curve.scaledLinear[v] = ScaledLinear(static_cast<uint16_t>(v << 8));
+    return curve;
+}
+
+void RGBtoXYZ(ColorRegisters& reg, const DeviceCurveTable& curve) {
+    auto linear = [&](uint16_t v) {
+        return (v & 0xFF) == 0 ? curve.scaledLinear[v >> 8] : ScaledLinear(v);
+    };
+    StoreXYZ(reg, linear(reg.DevRGB[0]), linear(reg.DevRGB[1]), linear(reg.DevRGB[2]));
 }
 
 void XYZtoLab(ColorRegisters& reg) {
@@ -62,22 +84,34 @@ void LabtoXYZ(ColorRegisters& reg) {
     reg.XYZVal = {kXn * tx, kYn * ty, kZn * tz};
 }
 
-void XYZtoRGB(ColorRegisters& reg, double gamma) {
-    const double x = reg.XYZVal[0] / 100, y = reg.XYZVal[1] / 100, z = reg.XYZVal[2] / 100;
-    const double linear[3] = {3.241 * x - 1.5374 * y - 0.4986 * z, -0.9692 * x + 1.876 * y + 0.0416 * z,
-                              0.0556 * x - 0.204 * y + 1.057 * z};
-    for (int ch = 0; ch < 3; ++ch)
-        reg.DevRGB[ch] = static_cast<uint16_t>(RoundHalfEven(LinearToDevice(linear[ch], gamma) * 65535));
+std::array<double, 3> LinearRGBOf(const std::array<double, 3>& xyz) {
+    const double x = xyz[0] / 100, y = xyz[1] / 100, z = xyz[2] / 100;
+    return {3.241 * x - 1.5374 * y - 0.4986 * z, -0.9692 * x + 1.876 * y + 0.0416 * z,
+            0.0556 * x - 0.204 * y + 1.057 * z};
 }
 
-void PCStoRGB(ColorRegisters& reg) {
+uint16_t DeviceValueOf(double linear, double gamma) {
+    return static_cast<uint16_t>(RoundHalfEven(LinearToDevice(linear, gamma) * 65535));
+}
+
+void XYZtoRGB(ColorRegisters& reg, double gamma) {
+    const std::array<double, 3> linear = LinearRGBOf(reg.XYZVal);
+    for (int ch = 0; ch < 3; ++ch)
+        reg.DevRGB[ch] = DeviceValueOf(linear[ch], gamma);
+}
+
+void PCStoXYZ(ColorRegisters& reg) {
     if (reg.LabMode) {
         reg.LabVal = reg.PCSVal;
         LabtoXYZ(reg);
     } else {
         reg.XYZVal = reg.PCSVal;
     }
-    XYZtoRGB(reg, 2.4);
+}
+
+void PCStoRGB(ColorRegisters& reg) {
+    PCStoXYZ(reg);
+    XYZtoRGB(reg, kPCSGamma);
 }
 
 }  // namespace huecast

@@ -22,20 +22,24 @@ void A2BMatrixStage(ColorRegisters& reg, const LutRecord& a2b) {
     }
 }
 
-// Floor mapping v * g / 65536 (always 0..g-1), entries read as the 16-bit Lab encoding
-// whatever the record's type.
-void A2BClutStage(ColorRegisters& reg, const LutRecord& a2b) {
+// Floor mapping v * g / 65536 (always 0..g-1).
+std::array<uint32_t, 3> A2BClutIndices(const ColorRegisters& reg, const LutRecord& a2b) {
     const uint32_t g = static_cast<uint32_t>(a2b.gridPoints);
-    const uint32_t iR = (reg.DevRGB[0] * g) >> 16;
-    const uint32_t iG = (reg.DevRGB[1] * g) >> 16;
-    const uint32_t iB = (reg.DevRGB[2] * g) >> 16;
+    return {(reg.DevRGB[0] * g) >> 16, (reg.DevRGB[1] * g) >> 16, (reg.DevRGB[2] * g) >> 16};
+}
+
+// Entries read as the 16-bit Lab encoding whatever the record's type.
+void A2BClutStage(ColorRegisters& reg, const LutRecord& a2b) {
+    const auto [iR, iG, iB] = A2BClutIndices(reg, a2b);
     reg.LabVal = {DecodeL16(a2b.clut[0][iB][iG][iR]), DecodeAb16(a2b.clut[1][iB][iG][iR]),
                   DecodeAb16(a2b.clut[2][iB][iG][iR])};
     reg.PCSVal = reg.LabVal;
 }
 
-void A2BFormulaStage(ColorRegisters& reg) {
-    RGBtoXYZ(reg);
+// `toXYZ` runs RGBtoXYZ, from the formula or from a table of its values.
+template <typename ToXYZ>
+void A2BFormulaStage(ColorRegisters& reg, ToXYZ toXYZ) {
+    toXYZ(reg);
     if (reg.LabMode) {
         XYZtoLab(reg);
         reg.PCSVal = reg.LabVal;
@@ -65,19 +69,51 @@ void B2AClutStage(ColorRegisters& reg, const LutRecord& b2a) {
     for (int ch = 0; ch < 3; ++ch) reg.DevRGB[ch] = b2a.clut[ch][ib][ia][iL];
 }
 
+template <typename ToXYZ>
+void RunA2BStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages, ToXYZ toXYZ) {
+    RunA2BDeviceStages(reg, a2b, stages);
+    if (!stages.clut)
+        A2BFormulaStage(reg, toXYZ);
+    else if (a2b.gridPoints > 0)
+        A2BClutStage(reg, a2b);
+    if (stages.outTable)
+        PcsTableStage(reg.PCSVal, a2b.outTable, a2b.outEntries, a2b.lutType);
+}
+
 }  // namespace
 
+void RunA2BDeviceStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages) {
+    if (stages.matrix && HasMatrix(a2b))
+        A2BMatrixStage(reg, a2b);
+    if (stages.inTable)
+        DeviceTableStage(reg.DevRGB, a2b.inTable, a2b.inEntries, a2b.lutType);
+}
+
+int A2BClutNode(const ColorRegisters& reg, const LutRecord& a2b) {
+    const auto [iR, iG, iB] = A2BClutIndices(reg, a2b);
+    return static_cast<int>((iB * a2b.gridPoints + iG) * a2b.gridPoints + iR);
+}
+
 void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages) {
-    if (stages.matrix && HasMatrix(a2b)) A2BMatrixStage(reg, a2b);
-    if (stages.inTable) DeviceTableStage(reg.DevRGB, a2b.inTable, a2b.inEntries, a2b.lutType);
-    if (!stages.clut) A2BFormulaStage(reg);
-    else if (a2b.gridPoints > 0) A2BClutStage(reg, a2b);
-    if (stages.outTable) PcsTableStage(reg.PCSVal, a2b.outTable, a2b.outEntries, a2b.lutType);
+    RunA2BStages(reg, a2b, stages, [](ColorRegisters& r) { RGBtoXYZ(r); });
+}
+
+void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
+            const DeviceCurveTable& curve) {
+    RunA2BStages(reg, a2b, stages, [&curve](ColorRegisters& r) { RGBtoXYZ(r, curve); });
+}
+
+bool A2BWritesPCS(const LutRecord& a2b, StageSwitches stages) {
+    return !stages.clut || a2b.gridPoints > 0;
+}
+
+void RunB2APcsStages(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
+    if (stages.matrix && HasMatrix(b2a)) B2AMatrixStage(reg, b2a);
+    if (stages.inTable) PcsTableStage(reg.PCSVal, b2a.inTable, b2a.inEntries, b2a.lutType);
 }
 
 void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
-    if (stages.matrix && HasMatrix(b2a)) B2AMatrixStage(reg, b2a);
-    if (stages.inTable) PcsTableStage(reg.PCSVal, b2a.inTable, b2a.inEntries, b2a.lutType);
+    RunB2APcsStages(reg, b2a, stages);
     if (!stages.clut) PCStoRGB(reg);
     else B2AClutStage(reg, b2a);
     if (stages.outTable) DeviceTableStage(reg.DevRGB, b2a.outTable, b2a.outEntries, b2a.lutType);

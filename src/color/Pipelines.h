@@ -3,6 +3,7 @@
 #pragma once
 
 #include "color/ColorRegisters.h"
+#include "color/Formulas.h"
 #include "profile/LutRecord.h"
 
 namespace huecast {
@@ -11,8 +12,25 @@ namespace huecast {
 // output tables, each stage when switched on.
 void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages);
 
+// The same, with RGBtoXYZ reading the device curve from `curve`: identical registers afterwards.
+void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
+            const DeviceCurveTable& curve);
+
+// RunA2B's matrix and input-table stages alone: the DevRGB its CLUT stage reads.
+void RunA2BDeviceStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages);
+
+// The A2B CLUT node that DevRGB selects, numbered (iB * g + iG) * g + iR; gridPoints > 0.
+int A2BClutNode(const ColorRegisters& reg, const LutRecord& a2b);
+
+// Whether RunA2B writes PCSVal whatever DevRGB holds. It always does, except with the CLUT stage
+// on and a record without a CLUT: then PCSVal keeps what the previous conversion left.
+bool A2BWritesPCS(const LutRecord& a2b, StageSwitches stages);
+
 // PCSVal -> DevRGB: matrix, input tables, CLUT or formulas, output tables.
 void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages);
+
+// RunB2A's matrix and input-table stages alone: the PCSVal its CLUT or formula stage reads.
+void RunB2APcsStages(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages);
 
 // Whether a switched-on stage will pass colours through unchanged because `record` has nothing
 // for it (no profile loaded, or its tag was refused). Commands tell the user before they run.

@@ -1,12 +1,237 @@
 #include "color/ProcessImage.h"
 
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
+
+#include "color/DeviceByteSteps.h"
+#include "color/Formulas.h"
 #include "color/Pipelines.h"
+#include "common/ParallelFor.h"
 
 namespace huecast {
+namespace {
 
-void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input, Raster& output) {
-    if (input.empty()) return;
-    output.Reset(input.width, input.height, 0);
+// Why a pixel's result is a function of its own colour alone, which lets ProcessRaster convert
+// a colour once for all its pixels, in any order, on any thread:
+//
+// A pixel starts by loading DevRGB from its colour, so DevRGB carries nothing in. Then every
+// register a stage reads has been written earlier for the same pixel:
+// - RunA2B. The matrix and input-table stages rewrite DevRGB from DevRGB. The formula stage runs
+//   RGBtoXYZ (DevRGB -> XYZVal), then XYZtoLab (XYZVal -> LabVal) in Lab mode, and copies LabVal
+//   or XYZVal into PCSVal; the CLUT stage reads DevRGB and writes LabVal and PCSVal. The
+//   output-table stage rewrites PCSVal from PCSVal.
+// - RunB2A. The matrix and input-table stages and the CLUT's clamp rewrite PCSVal from PCSVal.
+//   The formula stage (PCStoRGB) copies PCSVal into LabVal and runs LabtoXYZ in Lab mode, or
+//   copies it into XYZVal, then XYZtoRGB (XYZVal -> DevRGB). A 16-bit CLUT reads PCSVal and
+//   writes DevRGB. An 8-bit CLUT, or one without grid points, writes nothing: DevRGB stays as
+//   RunA2B's matrix and input tables left it, still a function of this pixel's colour. The
+//   output-table stage rewrites DevRGB from DevRGB.
+// - LabMode, the records and the switches stay the same for the whole run.
+// The one gap: a switched-on A2B CLUT stage in a record without a CLUT leaves PCSVal unwritten,
+// so the pixel reads what the previous one left (A2BWritesPCS is false). That run goes pixel by
+// pixel, as the definition says.
+//
+// With the A2B CLUT stage reading a table, a narrower key suffices: the node it reads fixes
+// LabVal and PCSVal, every later A2B and B2A stage works from PCSVal alone, and the B2A's
+// formulas or 16-bit CLUT overwrite DevRGB from it. Only an 8-bit or empty B2A CLUT, which keeps
+// DevRGB, breaks the chain. Colours that select one node then share one conversion.
+//
+// With the B2A's formula stage last (no output tables after it), only the high bytes of
+// XYZtoRGB's results are kept, and DeviceByteSteps gives them without the three powers.
+//
+// Which registers a pixel writes depends only on the switches, LabMode and the records, not on
+// the colour, so after a run every register holds what the last pixel wrote, or its value from
+// before the run, in both ways of running: converting the last pixel once more on the caller's
+// registers leaves them exactly as the pixel-by-pixel run does.
+
+// From this many pixels on, the whole-image table repays the memory it touches.
+constexpr int64_t kWholeImageTablePixels = int64_t{1} << 20;
+constexpr int64_t kRowsPerChunk = 8;
+
+// Set in a stored result, so that a slot or table entry of 0 means "not converted yet".
+constexpr uint32_t kKnown = 1u << 24;
+
+// A raster pixel's colour as one number: red << 16 | green << 8 | blue.
+uint32_t PixelColor(const uint8_t* bgr) {
+    return uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
+}
+
+uint16_t Widen(uint32_t v8) {
+    return static_cast<uint16_t>((v8 & 0xFF) << 8);
+}
+
+// One colour through both pipelines; the result is blue | green << 8 | red << 16 | kKnown.
+uint32_t ConvertColor(ColorRegisters& reg, const PipelineSetup& setup,
+                      const DeviceCurveTable& curve, uint32_t color) {
+    reg.DevRGB = {Widen(color >> 16), Widen(color >> 8), Widen(color)};
+    RunA2B(reg, setup.a2b, setup.a2bStages, curve);
+    RunB2A(reg, setup.b2a, setup.b2aStages);
+    return uint32_t(reg.DevRGB[2] >> 8) | uint32_t(reg.DevRGB[1] >> 8) << 8 |
+           uint32_t(reg.DevRGB[0] >> 8) << 16 | kKnown;
+}
+
+bool ResultFollowsA2BNode(const PipelineSetup& setup) {
+    return setup.a2bStages.clut && setup.a2b.gridPoints > 0 &&
+           (!setup.b2aStages.clut || (setup.b2a.lutType == 2 && setup.b2a.gridPoints > 0));
+}
+
+bool ResultIsFormulaBytes(const PipelineSetup& setup) {
+    return !setup.b2aStages.clut && !setup.b2aStages.outTable;
+}
+
+// Converts the colours of one run, sharing the work behind the A2B CLUT between colours that
+// select the same node. Safe to call from several threads, each with registers of its own.
+class RunConverter {
+  public:
+    explicit RunConverter(const PipelineSetup& setup)
+        : setup_(setup), curve_(MakeDeviceCurveTable()) {
+        const size_t g = static_cast<size_t>(setup.a2b.gridPoints);
+        if (ResultFollowsA2BNode(setup))
+            nodeResults_.assign(g * g * g, 0);
+        if (ResultIsFormulaBytes(setup))
+            byteSteps_.emplace(kPCSGamma);
+    }
+
+    uint32_t operator()(ColorRegisters& reg, uint32_t color) {
+        if (nodeResults_.empty())
+            return Convert(reg, color);
+        reg.DevRGB = {Widen(color >> 16), Widen(color >> 8), Widen(color)};
+        RunA2BDeviceStages(reg, setup_.a2b, setup_.a2bStages);
+        std::atomic_ref<uint32_t> slot(
+            nodeResults_[static_cast<size_t>(A2BClutNode(reg, setup_.a2b))]);
+        uint32_t result = slot.load(std::memory_order_relaxed);
+        if (result == 0) {
+            result = Convert(reg, color);
+            slot.store(result, std::memory_order_relaxed);
+        }
+        return result;
+    }
+
+  private:
+    uint32_t Convert(ColorRegisters& reg, uint32_t color) const {
+        if (!byteSteps_)
+            return ConvertColor(reg, setup_, curve_, color);
+        reg.DevRGB = {Widen(color >> 16), Widen(color >> 8), Widen(color)};
+        RunA2B(reg, setup_.a2b, setup_.a2bStages, curve_);
+        RunB2APcsStages(reg, setup_.b2a, setup_.b2aStages);
+        PCStoXYZ(reg);
+        const std::array<double, 3> linear = LinearRGBOf(reg.XYZVal);
+        const DeviceByteSteps& bytes = *byteSteps_;
+        return uint32_t{bytes(linear[2])} | uint32_t{bytes(linear[1])} << 8 |
+               uint32_t{bytes(linear[0])} << 16 | kKnown;
+    }
+
+    const PipelineSetup& setup_;
+    const DeviceCurveTable curve_;
+    std::vector<uint32_t> nodeResults_;  // by A2BClutNode; 0 until converted
+    std::optional<DeviceByteSteps> byteSteps_;
+};
+
+void StorePixel(uint8_t* out, uint32_t result) {
+    out[0] = static_cast<uint8_t>(result);
+    out[1] = static_cast<uint8_t>(result >> 8);
+    out[2] = static_cast<uint8_t>(result >> 16);
+}
+
+// A thread's memory of the colours it converted last: direct-mapped, so a lookup is one read.
+class RecentColors {
+  public:
+    RecentColors() : slots_(kSlots, 0) {}
+
+    template <typename Convert>
+    uint32_t Find(uint32_t color, Convert&& convert) {
+        uint64_t& slot = slots_[(color * 0x9E3779B1u) >> (32 - kBits)];
+        const uint64_t key = uint64_t{color | kKnown} << 32;
+        if ((slot & ~uint64_t{0xFFFFFFFF}) != key)
+            slot = key | convert(color);
+        return static_cast<uint32_t>(slot);
+    }
+
+  private:
+    static constexpr int kBits = 14;
+    static constexpr size_t kSlots = size_t{1} << kBits;
+    std::vector<uint64_t> slots_;
+};
+
+void ShareRecentColors(RunConverter& converter, const ColorRegisters& start, const Raster& input,
+                       Raster& output, int workers) {
+    std::vector<RecentColors> recent(static_cast<size_t>(workers));
+    std::vector<ColorRegisters> regs(static_cast<size_t>(workers), start);
+    ParallelFor(input.height, kRowsPerChunk, workers, [&](int64_t begin, int64_t end, int worker) {
+        RecentColors& memory = recent[static_cast<size_t>(worker)];
+        ColorRegisters& reg = regs[static_cast<size_t>(worker)];
+        auto convert = [&](uint32_t color) { return converter(reg, color); };
+        for (int y = static_cast<int>(begin); y < end; ++y) {
+            const uint8_t* in = input.row(y);
+            uint8_t* out = output.row(y);
+            for (int x = 0; x < input.width; ++x, in += 3, out += 3)
+                StorePixel(out, memory.Find(PixelColor(in), convert));
+        }
+    });
+}
+
+// One result per 24-bit colour, 0 until converted. calloc leaves a table this large to fresh
+// zero pages of the system, so memory is only spent where colours of the image fall.
+//
+// The slots are in Morton order (the bits of red, green and blue interleaved), so colours close
+// to each other in all three channels sit close in memory: the noisy colours of a stretch of
+// pixels then share a few kilobytes of the table instead of lines megabytes apart.
+constexpr std::array<uint32_t, 256> SpreadBits(int shift) {
+    std::array<uint32_t, 256> spread{};
+    for (uint32_t v = 0; v < 256; ++v)
+        for (int bit = 0; bit < 8; ++bit)
+            spread[v] |= ((v >> bit) & 1u) << (3 * bit + shift);
+    return spread;
+}
+constexpr std::array<uint32_t, 256> kRedBits = SpreadBits(2), kGreenBits = SpreadBits(1),
+                                    kBlueBits = SpreadBits(0);
+
+uint32_t MortonSlot(const uint8_t* bgr) {
+    return kRedBits[bgr[2]] | kGreenBits[bgr[1]] | kBlueBits[bgr[0]];
+}
+
+struct FreeWithFree {
+    void operator()(uint32_t* p) const { std::free(p); }
+};
+std::unique_ptr<uint32_t[], FreeWithFree> MakeColorTable() {
+    auto* table = static_cast<uint32_t*>(std::calloc(size_t{1} << 24, sizeof(uint32_t)));
+    if (table == nullptr)
+        throw std::bad_alloc();
+    return std::unique_ptr<uint32_t[], FreeWithFree>(table);
+}
+
+// Threads that meet a colour at the same time may both convert it; they store the same value.
+void ShareWholeImageTable(RunConverter& converter, const ColorRegisters& start, const Raster& input,
+                          Raster& output, int workers) {
+    const auto table = MakeColorTable();
+    uint32_t* results = table.get();
+    std::vector<ColorRegisters> regs(static_cast<size_t>(workers), start);
+    ParallelFor(input.height, kRowsPerChunk, workers, [&](int64_t begin, int64_t end, int worker) {
+        ColorRegisters& reg = regs[static_cast<size_t>(worker)];
+        for (int y = static_cast<int>(begin); y < end; ++y) {
+            const uint8_t* in = input.row(y);
+            uint8_t* out = output.row(y);
+            for (int x = 0; x < input.width; ++x, in += 3, out += 3) {
+                std::atomic_ref<uint32_t> slot(results[MortonSlot(in)]);
+                uint32_t result = slot.load(std::memory_order_relaxed);
+                if (result == 0) {
+                    result = converter(reg, PixelColor(in));
+                    slot.store(result, std::memory_order_relaxed);
+                }
+                StorePixel(out, result);
+            }
+        }
+    });
+}
+
+// Pixel by pixel from `input` into `output` of the same size, which may be the same raster.
+void ConvertEachPixel(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                      Raster& output) {
     for (int y = 0; y < input.height; ++y) {
         const uint8_t* in = input.row(y);
         uint8_t* out = output.row(y);
@@ -20,6 +245,46 @@ void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster
             out[2] = static_cast<uint8_t>(reg.DevRGB[0] >> 8);
         }
     }
+}
+
+}  // namespace
+
+void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                   Raster& output) {
+    const int64_t pixels = int64_t{input.width} * input.height;
+    ProcessRaster(reg, setup, input, output,
+                  pixels >= kWholeImageTablePixels ? ColorSharing::kWholeImageTable
+                                                   : ColorSharing::kRecentColors);
+}
+
+void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                   Raster& output, ColorSharing sharing) {
+    if (input.empty())
+        return;
+    // Every byte is written below, so a raster of the right size needs no black fill first.
+    if (&output != &input && (output.width != input.width || output.height != input.height ||
+                              output.bytes.size() != input.bytes.size()))
+        output.Reset(input.width, input.height, 0);
+    if (!A2BWritesPCS(setup.a2b, setup.a2bStages)) {
+        ConvertEachPixel(reg, setup, input, output);
+        return;
+    }
+    const uint32_t lastColor = PixelColor(input.row(input.height - 1) + 3 * (input.width - 1));
+    RunConverter converter(setup);
+    const int workers = HardwareWorkers();
+    if (sharing == ColorSharing::kWholeImageTable)
+        ShareWholeImageTable(converter, reg, input, output, workers);
+    else
+        ShareRecentColors(converter, reg, input, output, workers);
+    ConvertColor(reg, setup, MakeDeviceCurveTable(), lastColor);
+}
+
+void ProcessRasterPixelByPixel(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                               Raster& output) {
+    if (input.empty())
+        return;
+    output.Reset(input.width, input.height, 0);
+    ConvertEachPixel(reg, setup, input, output);
 }
 
 }  // namespace huecast

@@ -18,6 +18,25 @@ struct PipelineSetup {
 // input's red, green and blue enter DevRGB as v x 256, run through RunA2B and RunB2A, and leave
 // as the high bytes. An empty input (no image loaded) does nothing at all. The registers end as
 // the last pixel leaves them.
-void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input, Raster& output);
+//
+// Byte for byte what ProcessRasterPixelByPixel writes, but pixels of one colour share a single
+// conversion and the rows are spread over every core. `output` may be `input` itself, which
+// then holds the result: for images too large to keep twice.
+void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                   Raster& output);
+
+// How pixels of equal colour share their conversion. ProcessRaster chooses by the image's size;
+// both give the same bytes.
+enum class ColorSharing {
+    kRecentColors,     // each thread remembers the colours it converted last; nothing to set up
+    kWholeImageTable,  // one table over every colour, shared by the threads: each colour once
+};
+void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                   Raster& output, ColorSharing sharing);
+
+// The definition the fast path is held to: one pixel after the other, top row first, on the
+// calling thread. `output` must be another raster than `input`.
+void ProcessRasterPixelByPixel(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                               Raster& output);
 
 }  // namespace huecast

@@ -1,15 +1,8 @@
 #include "color/TableStages.h"
 
-#include "common/Rounding.h"
+#include <algorithm>
 
 namespace huecast {
-
-int NearestIndex(double x, int count) {
-    const double last = count - 1;
-    if (!(x >= 0)) return 0;
-    if (x >= last) return count - 1;
-    return static_cast<int>(RoundHalfEven(x));
-}
 
 void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable, 3>& tables,
                       int32_t count, int32_t lutType) {

@@ -19,8 +19,17 @@ void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable
 void PcsTableStage(std::array<double, 3>& values, const std::array<LutTable, 3>& tables,
                    int32_t count, int32_t lutType);
 
-// round(x) brought within 0..count-1 (0 for not-a-number); count > 0.
-int NearestIndex(double x, int count);
+// round(x), halves to even, brought within 0..count-1 (0 for not-a-number); count > 0. Inside
+// the range x >= 0, so the conversion to int is the floor: no library call for each lookup.
+inline int NearestIndex(double x, int count) {
+    if (!(x >= 0))
+        return 0;
+    if (x >= count - 1)
+        return count - 1;
+    const int lower = static_cast<int>(x);
+    const double diff = x - lower;
+    return diff > 0.5 ? lower + 1 : diff < 0.5 ? lower : lower + (lower & 1);
+}
 
 // The 16-bit connection-space encoding of the CLUTs and 16-bit tables: L = e / 65536 * 100,
 // a and b = (e - 32768) / 32768 * 100.

@@ -1,0 +1,251 @@
+// The fast whole-image path against the pixel-by-pixel definition, for every combination of
+// the eight stage switches, both connection spaces and records written by Little CMS.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "RecordFixture.h"
+#include "color/Pipelines.h"
+#include "color/ProcessImage.h"
+#include "common/LogSink.h"
+#include "profile/ProfileFile.h"
+#include "support/LcmsProfiles.h"
+#include "support/TempDir.h"
+#include "support/TestImages.h"
+
+namespace huecast {
+namespace {
+
+using test::Bytes;
+
+// 48 x 48 pixels: the 8-level colour lattice (corners, primaries, secondaries, greys), every
+// grey, the near-black values around the curve's threshold, random colours, then pixels that
+// repeat earlier colours so that equal colours are shared across threads. The last pixel is a
+// colour of its own.
+Raster EveryKindOfColor() {
+    constexpr int kWidth = 48, kHeight = 48;
+    Bytes rgb;
+    auto push = [&](int r, int g, int b) {
+        rgb.push_back(static_cast<uint8_t>(r));
+        rgb.push_back(static_cast<uint8_t>(g));
+        rgb.push_back(static_cast<uint8_t>(b));
+    };
+    for (int i = 0; i < 512; ++i)
+        push(i / 64 * 255 / 7, i / 8 % 8 * 255 / 7, i % 8 * 255 / 7);
+    for (int v = 0; v < 256; ++v)
+        push(v, v, v);
+    for (int i = 0; i < 256; ++i)
+        push(i % 16, i / 16, (i * 7) % 16);
+    uint32_t state = 12345;
+    auto next = [&] { return state = state * 1664525u + 1013904223u; };
+    for (int i = 0; i < 512; ++i) {
+        const uint32_t n = next();
+        push(n >> 24, (n >> 16) & 0xFF, (n >> 8) & 0xFF);
+    }
+    while (rgb.size() < size_t{3} * (kWidth * kHeight - 1)) {
+        const size_t from = 3 * (next() % (rgb.size() / 3));
+        push(rgb[from], rgb[from + 1], rgb[from + 2]);
+    }
+    push(200, 100, 50);
+    return test::RasterFromRgb(kWidth, kHeight, rgb);
+}
+
+// Values no conversion produces, so a stage reading a register it did not write would show.
+ColorRegisters UnusualRegisters(bool labMode) {
+    ColorRegisters reg;
+    reg.DevRGB = {12345, 54321, 777};
+    reg.XYZVal = {-1.25, 1e9, 3.5};
+    reg.LabVal = {-7.5, 250.25, -0.125};
+    reg.PCSVal = {42.5, -12.75, 99.5};
+    reg.LabMode = labMode;
+    return reg;
+}
+
+bool SameBits(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+    for (int i = 0; i < 3; ++i)
+        if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i]))
+            return false;
+    return true;
+}
+
+void ExpectSameRegisters(const ColorRegisters& actual, const ColorRegisters& expected) {
+    EXPECT_EQ(actual.DevRGB, expected.DevRGB);
+    EXPECT_TRUE(SameBits(actual.XYZVal, expected.XYZVal));
+    EXPECT_TRUE(SameBits(actual.LabVal, expected.LabVal));
+    EXPECT_TRUE(SameBits(actual.PCSVal, expected.PCSVal));
+    EXPECT_EQ(actual.LabMode, expected.LabMode);
+}
+
+// Bits 0..3 switch the A2B matrix, in table, CLUT and out table; bits 4..7 those of the B2A.
+StageSwitches Switches(int bits) {
+    return {(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0, (bits & 8) != 0};
+}
+
+std::string Describe(int combination, bool labMode) {
+    std::string text = labMode ? "Lab" : "XYZ";
+    text += ", switches a2b ";
+    for (int bit = 0; bit < 8; ++bit) {
+        if (bit == 4)
+            text += " b2a ";
+        text += (combination >> bit & 1) ? '1' : '0';
+    }
+    return text;
+}
+
+struct RecordCase {
+    const char* name;
+    std::function<void(ProfileStore&)> make;
+};
+
+void PrintTo(const RecordCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void LoadLcmsProfile(ProfileStore& store, bool eightBit) {
+    test::TempDir dir;
+    test::WriteLcmsLutProfile(dir / "lcms.icm",
+                              {.eightBit = eightBit, .gridPoints = 9, .curveEntries = 1024});
+    LineLog log;
+    LoadProfile(dir / "lcms.icm", store, log);
+    ASSERT_EQ(store.a2b.lutType, eightBit ? 1 : 2);
+}
+
+const RecordCase kRecordCases[] = {
+    {"Lut16", [](ProfileStore& s) { LoadLcmsProfile(s, false); }},
+    {"Lut8", [](ProfileStore& s) { LoadLcmsProfile(s, true); }},
+    // The A2B's CLUT stage then writes no PCSVal, and the connection value runs on from pixel
+    // to pixel through the B2A's table stages.
+    {"Lut16WithoutA2BClut",
+     [](ProfileStore& s) {
+         LoadLcmsProfile(s, false);
+         s.a2b.gridPoints = 0;
+     }},
+    {"NoProfile", [](ProfileStore&) {}},
+};
+
+class ProcessRasterIdentity : public ::testing::TestWithParam<RecordCase> {
+  protected:
+    void SetUp() override { GetParam().make(*store_); }
+    std::unique_ptr<ProfileStore> store_ = std::make_unique<ProfileStore>();
+};
+
+TEST_P(ProcessRasterIdentity, FastPathsEqualThePixelByPixelRunForEverySwitchCombination) {
+    const Raster input = EveryKindOfColor();
+    for (bool labMode : {true, false}) {
+        for (int combination = 0; combination < 256; ++combination) {
+            SCOPED_TRACE(Describe(combination, labMode));
+            const PipelineSetup setup{store_->a2b, Switches(combination), store_->b2a,
+                                      Switches(combination >> 4)};
+
+            ColorRegisters expectedReg = UnusualRegisters(labMode);
+            Raster expected;
+            ProcessRasterPixelByPixel(expectedReg, setup, input, expected);
+
+            for (const ColorSharing sharing :
+                 {ColorSharing::kRecentColors, ColorSharing::kWholeImageTable}) {
+                SCOPED_TRACE(sharing == ColorSharing::kRecentColors ? "recent colours"
+                                                                    : "whole-image table");
+                ColorRegisters reg = UnusualRegisters(labMode);
+                Raster output;
+                ProcessRaster(reg, setup, input, output, sharing);
+                ASSERT_EQ(output, expected);
+                ExpectSameRegisters(reg, expectedReg);
+
+                // The result written over its own input.
+                Raster image = input;
+                reg = UnusualRegisters(labMode);
+                ProcessRaster(reg, setup, image, image, sharing);
+                ASSERT_EQ(image, expected);
+                ExpectSameRegisters(reg, expectedReg);
+            }
+
+            // A raster of the right size is reused without a black fill: all of it is written.
+            Raster reused = input;
+            std::fill(reused.bytes.begin(), reused.bytes.end(), uint8_t{0xA5});
+            ColorRegisters reg = UnusualRegisters(labMode);
+            ProcessRaster(reg, setup, input, reused);
+            ASSERT_EQ(reused, expected);
+        }
+    }
+}
+
+// What lets the fast path convert each colour once: wherever the A2B pipeline writes PCSVal, a
+// pixel's result does not change when the pixels before it, or the registers the run starts
+// from, are different. The image is run forwards and backwards, from fresh registers and from
+// registers full of not-a-number.
+TEST_P(ProcessRasterIdentity, EachPixelDependsOnlyOnItsColourAndTheSwitches) {
+    const Raster input = EveryKindOfColor();
+    Raster reversed = input;
+    const size_t pixels = reversed.bytes.size() / 3;
+    for (size_t p = 0; p < pixels; ++p)
+        std::copy_n(input.bytes.data() + 3 * (pixels - 1 - p), 3, reversed.bytes.data() + 3 * p);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+
+    int checked = 0;
+    for (bool labMode : {true, false}) {
+        for (int combination = 0; combination < 256; ++combination) {
+            const PipelineSetup setup{store_->a2b, Switches(combination), store_->b2a,
+                                      Switches(combination >> 4)};
+            if (!A2BWritesPCS(setup.a2b, setup.a2bStages))
+                continue;
+            SCOPED_TRACE(Describe(combination, labMode));
+            ++checked;
+            ColorRegisters fresh;
+            fresh.LabMode = labMode;
+            Raster forwards;
+            ProcessRasterPixelByPixel(fresh, setup, input, forwards);
+
+            ColorRegisters junk;
+            junk.DevRGB = {65535, 1, 32768};
+            junk.XYZVal = junk.LabVal = junk.PCSVal = {nan, nan, nan};
+            junk.LabMode = labMode;
+            Raster backwards;
+            ProcessRasterPixelByPixel(junk, setup, reversed, backwards);
+            for (size_t p = 0; p < pixels; ++p) {
+                ASSERT_TRUE(std::equal(forwards.bytes.data() + 3 * p,
+                                       forwards.bytes.data() + 3 * p + 3,
+                                       backwards.bytes.data() + 3 * (pixels - 1 - p)))
+                    << "pixel " << p;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, ProcessRasterIdentity, ::testing::ValuesIn(kRecordCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The one case the fast path leaves to the pixel-by-pixel run: with the A2B CLUT switched on
+// and no CLUT in the record, each pixel's B2A stages start from the connection value the
+// previous pixel left, so equal colours can come out different.
+TEST(A2BWritesPCS, FalseOnlyForASwitchedOnClutStageWithoutGridPoints) {
+    constexpr StageSwitches kClut{false, false, true, false};
+    constexpr StageSwitches kAllButClut{true, true, false, true};
+    auto a2b = test::MakeRecord(2, 0, 0, 9);
+    EXPECT_TRUE(A2BWritesPCS(*a2b, kClut));
+    EXPECT_TRUE(A2BWritesPCS(*a2b, kAllButClut));
+    a2b->gridPoints = 0;
+    EXPECT_FALSE(A2BWritesPCS(*a2b, kClut));
+    EXPECT_TRUE(A2BWritesPCS(*a2b, kAllButClut));
+
+    // Two pixels of one colour; the B2A matrix halves the carried value between them.
+    auto b2a = test::MakeRecord(2, 0, 0, 0);
+    for (int a = 0; a < 3; ++a)
+        b2a->matrix[a][a] = 0.5;
+    ColorRegisters reg;
+    reg.PCSVal = {160, 80, -80};
+    const Raster input = test::RasterFromRgb(2, 1, {10, 20, 30, 10, 20, 30});
+    Raster output;
+    ProcessRasterPixelByPixel(reg, {*a2b, kClut, *b2a, {true, false, false, false}}, input, output);
+    EXPECT_FALSE(
+        std::equal(output.bytes.begin(), output.bytes.begin() + 3, output.bytes.begin() + 3));
+    EXPECT_EQ(reg.PCSVal, (std::array<double, 3>{40, 20, -20}));
+}
+
+}  // namespace
+}  // namespace huecast
