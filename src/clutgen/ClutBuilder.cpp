@@ -8,6 +8,7 @@
 #include "color/Formulas.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "common/ParallelFor.h"
 #include "common/Rounding.h"
 
 namespace huecast {
@@ -51,13 +52,25 @@ bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& 
     }
     const int n = std::clamp(b2a.gridPoints, 0, kGridCapacity);
     if (n == 1 || settings.Spingamma == 0) throw HueCastError(msg::kDivisionByZero);
+    if (n == 0)
+        return true;
     const double gamma = settings.Spingamma / 100.0;
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            for (int k = 0; k < n; ++k) {
-                const auto rgb = ComputeClutNode(reg, settings, tables, gamma, n, i, j, k);
-                for (int ch = 0; ch < 3; ++ch) b2a.clut[ch][k][j][i] = rgb[ch];
-            }
+    // A node depends only on its indices and the settings (ComputeClutNode reads no register it
+    // did not write), so the cores share the nodes out, each thread with registers of its own.
+    // They split the third index, whose planes lie apart in memory, so no two threads write one
+    // cache line. The caller's registers then take the last node, as a build node by node leaves
+    // them.
+    ParallelFor(n, 1, HardwareWorkers(), [&](int64_t kBegin, int64_t kEnd, int) {
+        ColorRegisters local = reg;
+        for (int k = static_cast<int>(kBegin); k < kEnd; ++k)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const auto rgb = ComputeClutNode(local, settings, tables, gamma, n, i, j, k);
+                    for (int ch = 0; ch < 3; ++ch)
+                        b2a.clut[ch][k][j][i] = rgb[ch];
+                }
+    });
+    ComputeClutNode(reg, settings, tables, gamma, n, n - 1, n - 1, n - 1);
     return true;
 }
 
