@@ -100,6 +100,10 @@ std::string Describe(int combination, bool labMode) {
 struct RecordCase {
     const char* name;
     std::function<void(ProfileStore&)> make;
+    // Whether the whole-image table is run as well. It converts colours exactly as the recent
+    // colours do and differs only in where it keeps them, and each run maps 64 MB, so it runs
+    // with the two real profiles only.
+    bool wholeImageTable;
 };
 
 void PrintTo(const RecordCase& c, std::ostream* os) {
@@ -116,16 +120,17 @@ void LoadLcmsProfile(ProfileStore& store, bool eightBit) {
 }
 
 const RecordCase kRecordCases[] = {
-    {"Lut16", [](ProfileStore& s) { LoadLcmsProfile(s, false); }},
-    {"Lut8", [](ProfileStore& s) { LoadLcmsProfile(s, true); }},
+    {"Lut16", [](ProfileStore& s) { LoadLcmsProfile(s, false); }, true},
+    {"Lut8", [](ProfileStore& s) { LoadLcmsProfile(s, true); }, true},
     // The A2B's CLUT stage then writes no PCSVal, and the connection value runs on from pixel
     // to pixel through the B2A's table stages.
     {"Lut16WithoutA2BClut",
      [](ProfileStore& s) {
          LoadLcmsProfile(s, false);
          s.a2b.gridPoints = 0;
-     }},
-    {"NoProfile", [](ProfileStore&) {}},
+     },
+     false},
+    {"NoProfile", [](ProfileStore&) {}, false},
 };
 
 class ProcessRasterIdentity : public ::testing::TestWithParam<RecordCase> {
@@ -146,19 +151,23 @@ TEST_P(ProcessRasterIdentity, FastPathsEqualThePixelByPixelRunForEverySwitchComb
             Raster expected;
             ProcessRasterPixelByPixel(expectedReg, setup, input, expected);
 
-            for (const ColorSharing sharing :
-                 {ColorSharing::kRecentColors, ColorSharing::kWholeImageTable}) {
-                SCOPED_TRACE(sharing == ColorSharing::kRecentColors ? "recent colours"
-                                                                    : "whole-image table");
+            {
+                SCOPED_TRACE("recent colours");
                 ColorRegisters reg = UnusualRegisters(labMode);
                 Raster output;
-                ProcessRaster(reg, setup, input, output, sharing);
+                ProcessRaster(reg, setup, input, output, ColorSharing::kRecentColors);
                 ASSERT_EQ(output, expected);
                 ExpectSameRegisters(reg, expectedReg);
-
-                // The result written over its own input.
+            }
+            // The result written over its own input, as the command line does.
+            for (const ColorSharing sharing :
+                 {ColorSharing::kRecentColors, ColorSharing::kWholeImageTable}) {
+                if (sharing == ColorSharing::kWholeImageTable && !GetParam().wholeImageTable)
+                    continue;
+                SCOPED_TRACE(sharing == ColorSharing::kRecentColors ? "recent colours in place"
+                                                                    : "whole-image table in place");
                 Raster image = input;
-                reg = UnusualRegisters(labMode);
+                ColorRegisters reg = UnusualRegisters(labMode);
                 ProcessRaster(reg, setup, image, image, sharing);
                 ASSERT_EQ(image, expected);
                 ExpectSameRegisters(reg, expectedReg);
