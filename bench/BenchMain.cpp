@@ -1,0 +1,386 @@
+// huecast-bench: the colour engine and the generator against Little CMS in one run, ending with
+// a table of medians, ratios and the targets they are held to.
+#include <benchmark/benchmark.h>
+#include <lcms2.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "BenchData.h"
+#include "PeakMemory.h"
+#include "clutgen/ClutBuilder.h"
+#include "clutgen/Previews.h"
+#include "color/ProcessImage.h"
+#include "common/LogSink.h"
+#include "common/MessageSink.h"
+#include "common/ParallelFor.h"
+#include "profile/ProfileFile.h"
+#include "support/TestImages.h"
+
+namespace huecast::bench {
+namespace {
+
+constexpr int kRepetitions = 5;
+
+// The two ways through the pipelines the targets name: the main window's start-up boxes with
+// the A2B CLUT switched on, and every stage off, where both CLUT stages are the formulas.
+struct PathCase {
+    const char* name;
+    const char* title;
+    StageSwitches a2b;
+    StageSwitches b2a;
+};
+constexpr PathCase kClutPath{"clut", "CLUT path", {false, false, true, false}, kB2AStartupStages};
+constexpr PathCase kFormulaPath{"formula", "formula path", {}, {}};
+
+std::string SizeName(const Raster& image) {
+    return std::to_string(image.width) + "x" + std::to_string(image.height);
+}
+
+std::string ProcessName(const Raster& image, const PathCase& path, const char* how) {
+    std::string name = "process/";
+    name += SizeName(image);
+    name += '/';
+    name += path.name;
+    name += '/';
+    name += how;
+    return name;
+}
+
+std::string LcmsName(const Raster& image) {
+    std::string name = "process/";
+    name += SizeName(image);
+    name += "/lcms";
+    return name;
+}
+
+void SetPixelRate(benchmark::State& state, const Raster& image) {
+    state.counters["MP/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * image.width * image.height / 1e6,
+        benchmark::Counter::kIsRate);
+}
+
+void BenchProcess(benchmark::State& state, const BenchData& data, const Raster& image,
+                  PathCase path, bool optimized) {
+    ColorRegisters reg;
+    // Sized beforehand and kept between runs, as the main window keeps its image control's.
+    Raster output;
+    output.Reset(image.width, image.height, 0);
+    const PipelineSetup setup{data.store->a2b, path.a2b, data.store->b2a, path.b2a};
+    for (auto _ : state) {
+        if (optimized)
+            ProcessRaster(reg, setup, image, output);
+        else
+            ProcessRasterPixelByPixel(reg, setup, image, output);
+        benchmark::DoNotOptimize(output.bytes.data());
+    }
+    SetPixelRate(state, image);
+}
+
+void BenchLcms(benchmark::State& state, const BenchData& data, const Raster& image) {
+    cmsHPROFILE profile = cmsOpenProfileFromFile(data.profile.c_str(), "r");
+    cmsHTRANSFORM transform =
+        cmsCreateTransform(profile, TYPE_BGR_8, profile, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+    Raster output;
+    output.Reset(image.width, image.height, 0);
+    for (auto _ : state) {
+        cmsDoTransform(transform, image.bytes.data(), output.bytes.data(),
+                       static_cast<cmsUInt32Number>(image.width) * image.height);
+        benchmark::DoNotOptimize(output.bytes.data());
+    }
+    cmsDeleteTransform(transform);
+    cmsCloseProfile(profile);
+    SetPixelRate(state, image);
+}
+
+// What the generator window does when a setting changes.
+void BenchGeneratorRefresh(benchmark::State& state) {
+    const GeneratorSettings settings;
+    ColorRegisters reg;
+    for (auto _ : state) {
+        Raster gray = DrawGrayBalancePreview(reg, settings);
+        const HueTables tables = DeriveHueTables(settings);
+        Raster saturation = DrawSaturationPreview(reg, settings);
+        Raster hue = DrawHuePreview(reg, settings, tables);
+        benchmark::DoNotOptimize(gray.bytes.data());
+        benchmark::DoNotOptimize(saturation.bytes.data());
+        benchmark::DoNotOptimize(hue.bytes.data());
+    }
+}
+
+void BenchBuildClut(benchmark::State& state, const BenchData& data, int gridPoints) {
+    auto b2a = std::make_unique<LutRecord>(data.store->b2a);
+    b2a->gridPoints = gridPoints;
+    const GeneratorSettings settings;
+    const HueTables tables = DeriveHueTables(settings);
+    ColorRegisters reg;
+    MessageList messages;
+    for (auto _ : state) {
+        BuildB2AClut(reg, *b2a, settings, tables, messages);
+        benchmark::DoNotOptimize(b2a->clut.data());
+    }
+}
+
+void BenchProfileLoad(benchmark::State& state, const BenchData& data) {
+    auto store = std::make_unique<ProfileStore>();
+    LineLog log;
+    for (auto _ : state) {
+        LoadProfile(data.megabyteProfile, *store, log);
+        benchmark::DoNotOptimize(store->b2a.clut.data());
+    }
+    state.counters["MB"] = static_cast<double>(store->buffer.ProfileSize) / 1e6;
+}
+
+// Full-size runs take long enough to be timed once per repetition.
+void Register(benchmark::internal::Benchmark* benchmark, bool oneIterationPerRun) {
+    benchmark->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (oneIterationPerRun)
+        benchmark->Iterations(1);
+}
+
+void RegisterAll(const BenchData& data) {
+    for (const Raster* image : {&data.full, &data.display}) {
+        const bool large = image == &data.full;
+        for (const PathCase& path : {kClutPath, kFormulaPath}) {
+            for (const bool optimized : {false, true}) {
+                const std::string name =
+                    ProcessName(*image, path, optimized ? "optimized" : "pixel-by-pixel");
+                Register(benchmark::RegisterBenchmark(
+                             name.c_str(),
+                             [&data, image, path, optimized](benchmark::State& s) {
+                                 BenchProcess(s, data, *image, path, optimized);
+                             }),
+                         large);
+            }
+        }
+        const std::string name = LcmsName(*image);
+        Register(
+            benchmark::RegisterBenchmark(
+                name.c_str(), [&data, image](benchmark::State& s) { BenchLcms(s, data, *image); }),
+            large);
+    }
+    Register(benchmark::RegisterBenchmark("generator/refresh", BenchGeneratorRefresh), false);
+    for (const int n : {33, 35}) {
+        const std::string name = "generator/build-clut/" + std::to_string(n);
+        Register(benchmark::RegisterBenchmark(
+                     name.c_str(), [&data, n](benchmark::State& s) { BenchBuildClut(s, data, n); }),
+                 false);
+    }
+    Register(benchmark::RegisterBenchmark(
+                 "profile/load-1MB", [&data](benchmark::State& s) { BenchProfileLoad(s, data); }),
+             false);
+}
+
+// Keeps the console output and remembers the median wall time of each benchmark, in seconds.
+class MedianCollector : public benchmark::ConsoleReporter {
+  public:
+    MedianCollector() : ConsoleReporter(isatty(fileno(stdout)) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                !run.error_occurred)
+                seconds[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / Per(run.time_unit);
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> seconds;
+
+  private:
+    static double Per(benchmark::TimeUnit unit) {
+        switch (unit) {
+            case benchmark::kNanosecond:
+                return 1e9;
+            case benchmark::kMicrosecond:
+                return 1e6;
+            case benchmark::kMillisecond:
+                return 1e3;
+            case benchmark::kSecond:
+                return 1;
+        }
+        return 1;
+    }
+};
+
+struct MemoryResult {
+    const char* output;  // "png" or "bmp"
+    double peakBytes = 0;
+    double decodedBytes = 0;
+};
+
+// The full-size image as a JPEG, as photographs come.
+std::filesystem::path WriteFullSizeJpeg(const BenchData& data) {
+    const Raster& image = data.full;
+    test::Bytes rgb(image.bytes.size());
+    for (size_t p = 0; p < rgb.size(); p += 3) {
+        rgb[p] = image.bytes[p + 2];
+        rgb[p + 1] = image.bytes[p + 1];
+        rgb[p + 2] = image.bytes[p];
+    }
+    const auto jpeg = data.folder / "photo.jpg";
+    const test::Bytes encoded =
+        test::EncodeJpeg(image.width, image.height, rgb, test::JpegColour::kRgb, 90);
+    std::FILE* file = std::fopen(jpeg.c_str(), "wb");
+    const bool written =
+        file != nullptr && std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    if (file != nullptr)
+        std::fclose(file);
+    if (!written)
+        throw std::runtime_error("cannot write " + jpeg.string());
+    return jpeg;
+}
+
+// Peak resident memory of `huecast-cli process --full-size` on the full-size JPEG, writing PNG
+// and BMP: the median of the runs for each.
+std::vector<MemoryResult> MeasureProcessMemory(const BenchData& data) {
+    const auto jpeg = WriteFullSizeJpeg(data);
+    std::vector<MemoryResult> results;
+    for (const char* output : {"png", "bmp"}) {
+        std::vector<double> peaks;
+        for (int run = 0; run < kRepetitions; ++run) {
+            const std::string out = (data.folder / "out.").string() + output;
+            peaks.push_back(static_cast<double>(
+                PeakResidentBytesOf({HUECAST_CLI, "process", data.profile.string(), jpeg.string(),
+                                     out, "--a2b", "clut", "--full-size"})));
+        }
+        std::sort(peaks.begin(), peaks.end());
+        results.push_back(
+            {output, peaks[peaks.size() / 2], static_cast<double>(data.full.bytes.size())});
+    }
+    return results;
+}
+
+// ---- the table ----
+
+void PrintRule() {
+    std::printf("%s\n", std::string(96, '-').c_str());
+}
+
+const double* Find(const std::map<std::string, double>& seconds, const std::string& name) {
+    const auto it = seconds.find(name);
+    return it == seconds.end() ? nullptr : &it->second;
+}
+
+const char* Verdict(bool met) {
+    return met ? "met" : "MISSED";
+}
+
+void PrintProcessRows(const std::map<std::string, double>& seconds, const Raster& image,
+                      double colors, const PathCase& path, bool large) {
+    const double megapixels = image.width * static_cast<double>(image.height) / 1e6;
+    const double* lcms = Find(seconds, LcmsName(image));
+    std::printf("PROCESS %s (%.2f M colours), %s\n", SizeName(image).c_str(), colors / 1e6,
+                path.title);
+    auto row = [&](const char* label, const double* s, const std::string& target) {
+        if (s == nullptr) {
+            std::printf("  %-34s %s\n", label, "not run");
+            return;
+        }
+        std::printf("  %-34s %10.2f ms %9.1f MP/s", label, *s * 1e3, megapixels / *s);
+        if (lcms)
+            std::printf(" %8.2f x Little CMS", *lcms / *s);
+        std::printf("   %s\n", target.c_str());
+    };
+    row("pixel by pixel (reference)", Find(seconds, ProcessName(image, path, "pixel-by-pixel")),
+        "");
+    const double* fast = Find(seconds, ProcessName(image, path, "optimized"));
+    std::string target;
+    if (fast && large && lcms) {
+        target = "target >= 3 x Little CMS: ";
+        target += Verdict(*lcms / *fast >= 3);
+    } else if (fast && !large) {
+        target = "target < 16 ms: ";
+        target += Verdict(*fast < 0.016);
+    }
+    row("optimized", fast, target);
+    row("Little CMS cmsDoTransform", lcms, "");
+}
+
+void PrintTimeRow(const std::map<std::string, double>& seconds, const char* label,
+                  const std::string& name, double limit) {
+    const double* s = Find(seconds, name);
+    if (s == nullptr) {
+        std::printf("%-36s %s\n", label, "not run");
+        return;
+    }
+    std::printf("%-36s %10.2f ms", label, *s * 1e3);
+    if (limit > 0)
+        std::printf("%41starget < %.0f ms: %s", "", limit * 1e3, Verdict(*s < limit));
+    std::printf("\n");
+}
+
+void PrintTable(const std::map<std::string, double>& seconds, const BenchData& data,
+                const std::vector<MemoryResult>& memory) {
+    std::printf("\n");
+    PrintRule();
+    std::printf(
+        "HueCast targets: medians of %d runs, wall time, %d hardware threads, Little CMS %d\n",
+        kRepetitions, HardwareWorkers(), LCMS_VERSION);
+    PrintRule();
+    for (const bool large : {true, false}) {
+        for (const PathCase& path : {kClutPath, kFormulaPath}) {
+            PrintProcessRows(seconds, large ? data.full : data.display,
+                             static_cast<double>(large ? data.fullColors : data.displayColors),
+                             path, large);
+        }
+    }
+    PrintTimeRow(seconds, "Generator refresh (three previews)", "generator/refresh", 0.016);
+    PrintTimeRow(seconds, "BuildB2AClut, 33 grid points", "generator/build-clut/33", 0);
+    PrintTimeRow(seconds, "BuildB2AClut, 35 grid points", "generator/build-clut/35", 0.050);
+    const double megabytes =
+        static_cast<double>(std::filesystem::file_size(data.megabyteProfile)) / 1e6;
+    const std::string load = "Profile load, " + std::to_string(megabytes).substr(0, 4) + " MB";
+    PrintTimeRow(seconds, load.c_str(), "profile/load-1MB", 0);
+    for (const MemoryResult& m : memory) {
+        const double ratio = m.peakBytes / m.decodedBytes;
+        std::printf(
+            "Peak memory, process --full-size %.0f MP to %s: %.1f MB = %.2f x the decoded "
+            "image (%.1f MB)   target <= 3 x: %s\n",
+            data.full.width * static_cast<double>(data.full.height) / 1e6, m.output,
+            m.peakBytes / 1e6, ratio, m.decodedBytes / 1e6, Verdict(ratio <= 3));
+    }
+    if (memory.empty())
+        std::printf("Peak memory, process --full-size: not run\n");
+    PrintRule();
+}
+
+// Removes our own flag from the command line before Google Benchmark reads it.
+bool TakeFlag(int& argc, char** argv, const char* flag) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], flag) == 0) {
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+}  // namespace huecast::bench
+
+int main(int argc, char** argv) {
+    using namespace huecast::bench;
+    const bool skipMemory = TakeFlag(argc, argv, "--no-memory");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    std::fprintf(stderr, "Writing the profiles and the %d x %d image...\n", kFullWidth,
+                 kFullHeight);
+    const BenchData data;
+    RegisterAll(data);
+    MedianCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::vector<MemoryResult> memory =
+        skipMemory ? std::vector<MemoryResult>{} : MeasureProcessMemory(data);
+    PrintTable(reporter.seconds, data, memory);
+    benchmark::Shutdown();
+    return 0;
+}
