@@ -66,24 +66,28 @@ DeviceByteSteps::DeviceByteSteps(double gamma)
 }
 
 uint8_t DeviceByteSteps::operator()(double linear) const {
+    const int byte = ByteWithin(linear, 0);
+    return static_cast<uint8_t>(byte >= 0 ? byte : DeviceValueOf(linear, gamma_) >> 8);
+}
+
+int DeviceByteSteps::ByteWithin(double linear, double slack) const {
     if (!rising_ || std::isnan(linear))
-        return static_cast<uint8_t>(DeviceValueOf(linear, gamma_) >> 8);
-    if (linear < kLowest)
-        return 0;
-    if (linear >= 1)
-        return 255;
+        return -1;
+    // No step lies below kLowest or at 1 and above, so the buckets of the clamped value count
+    // the steps at or below the value itself.
+    const double bucketed = std::clamp(linear, kLowest, kBelowOne);
     const uint64_t first = std::bit_cast<uint64_t>(kLowest) >> (kMantissaBits - kBucketBits);
     const uint64_t bucket =
-        (std::bit_cast<uint64_t>(linear) >> (kMantissaBits - kBucketBits)) - first;
+        (std::bit_cast<uint64_t>(bucketed) >> (kMantissaBits - kBucketBits)) - first;
     int k = firstByte_[bucket];
-    k += linear >= steps_[k + 1];
-    while (linear >= steps_[k + 1])
+    k += bucketed >= steps_[k + 1];
+    while (bucketed >= steps_[k + 1])
         ++k;
-    const bool nearLower = k >= 1 && linear - steps_[k] <= kMargin * steps_[k];
-    const bool nearUpper = k <= 254 && steps_[k + 1] - linear <= kMargin * steps_[k + 1];
-    if (nearLower || nearUpper)
-        return static_cast<uint8_t>(DeviceValueOf(linear, gamma_) >> 8);
-    return static_cast<uint8_t>(k);
+    if (k >= 1 && (linear - slack) - steps_[k] <= kMargin * steps_[k])
+        return -1;
+    if (k <= 254 && steps_[k + 1] - (linear + slack) <= kMargin * steps_[k + 1])
+        return -1;
+    return k;
 }
 
 }  // namespace huecast

@@ -22,10 +22,15 @@ class DeviceByteSteps {
 
     uint8_t operator()(double linear) const;
 
+    // The byte every linear value within `slack` of `linear` gives, or -1 when a step (with its
+    // margin) lies within reach: then only the exact value can tell.
+    int ByteWithin(double linear, double slack) const;
+
   private:
     // The values from kLowest to 1 cut into 256 buckets per power of two by the top bits of
     // their bit patterns; a bucket is narrower than the distance between two steps.
     static constexpr double kLowest = 0x1p-13;
+    static constexpr double kBelowOne = 1 - 0x1p-53;
     static constexpr int kBucketBits = 8;
     static constexpr int kBuckets = 13 << kBucketBits;
 

@@ -84,6 +84,14 @@ void LabtoXYZ(ColorRegisters& reg) {
     reg.XYZVal = {kXn * tx, kYn * ty, kZn * tz};
 }
 
+bool LabRoundTripKeepsXYZ(const std::array<double, 3>& xyz) {
+    const double t[3] = {xyz[0] / kXn, xyz[1] / kYn, xyz[2] / kZn};
+    for (const double v : t)
+        if (!(v >= 0) || (v >= 0.0088 && v <= 0.0090))
+            return false;
+    return true;
+}
+
 std::array<double, 3> LinearRGBOf(const std::array<double, 3>& xyz) {
     const double x = xyz[0] / 100, y = xyz[1] / 100, z = xyz[2] / 100;
     return {3.241 * x - 1.5374 * y - 0.4986 * z, -0.9692 * x + 1.876 * y + 0.0416 * z,

@@ -43,4 +43,15 @@ DeviceCurveTable MakeDeviceCurveTable();
 // RGBtoXYZ with the table's values for channels whose low byte is 0; identical results.
 void RGBtoXYZ(ColorRegisters& reg, const DeviceCurveTable& curve);
 
+// Whether XYZtoLab followed by LabtoXYZ gives `xyz` back so nearly that LinearRGBOf of the
+// result lies within kLabRoundTripSlack of LinearRGBOf(xyz) in every channel, so that a caller
+// who needs only where those linear values fall can skip the six powers. The two conversions
+// are inverses up to rounding (relative errors near 1e-14 where exp and log are good to a few
+// units in the last place; the slack is a thousand times that) as long as both take the same
+// piece of the curve: that holds for every component of at least 0, except where t = X / Xn
+// (Y / Yn, Z / Zn) lies next to the threshold 0.008856, just above which the inverse may take
+// the straight piece. Those, and negative components, answer false.
+inline constexpr double kLabRoundTripSlack = 1e-10;
+bool LabRoundTripKeepsXYZ(const std::array<double, 3>& xyz);
+
 }  // namespace huecast

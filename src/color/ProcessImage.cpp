@@ -42,7 +42,11 @@ namespace {
 // DevRGB, breaks the chain. Colours that select one node then share one conversion.
 //
 // With the B2A's formula stage last (no output tables after it), only the high bytes of
-// XYZtoRGB's results are kept, and DeviceByteSteps gives them without the three powers.
+// XYZtoRGB's results are kept, and DeviceByteSteps gives them without the three powers. When,
+// in Lab mode, nothing stands between the A2B's formulas and the B2A's (no A2B output tables,
+// no B2A matrix or input tables), the B2A's LabtoXYZ undoes the A2B's XYZtoLab to within
+// kLabRoundTripSlack wherever LabRoundTripKeepsXYZ says so; the bytes then follow from the A2B's
+// XYZ alone unless a step of the byte lies within that slack.
 //
 // Which registers a pixel writes depends only on the switches, LabMode and the records, not on
 // the colour, so after a run every register holds what the last pixel wrote, or its value from
@@ -84,12 +88,20 @@ bool ResultIsFormulaBytes(const PipelineSetup& setup) {
     return !setup.b2aStages.clut && !setup.b2aStages.outTable;
 }
 
+bool ResultIsLabRoundTrip(const PipelineSetup& setup, bool labMode) {
+    const StageSwitches a2b = setup.a2bStages, b2a = setup.b2aStages;
+    return labMode && !a2b.clut && !a2b.outTable && !b2a.matrix && !b2a.inTable && !b2a.clut &&
+           !b2a.outTable;
+}
+
 // Converts the colours of one run, sharing the work behind the A2B CLUT between colours that
 // select the same node. Safe to call from several threads, each with registers of its own.
 class RunConverter {
   public:
-    explicit RunConverter(const PipelineSetup& setup)
-        : setup_(setup), curve_(MakeDeviceCurveTable()) {
+    RunConverter(const PipelineSetup& setup, bool labMode)
+        : setup_(setup),
+          curve_(MakeDeviceCurveTable()),
+          labRoundTrip_(ResultIsLabRoundTrip(setup, labMode)) {
         const size_t g = static_cast<size_t>(setup.a2b.gridPoints);
         if (ResultFollowsA2BNode(setup))
             nodeResults_.assign(g * g * g, 0);
@@ -114,6 +126,11 @@ class RunConverter {
 
   private:
     uint32_t Convert(ColorRegisters& reg, uint32_t color) const {
+        if (labRoundTrip_) {
+            const uint32_t result = ConvertThroughLabRoundTrip(reg, color);
+            if (result != 0)
+                return result;
+        }
         if (!byteSteps_)
             return ConvertColor(reg, setup_, curve_, color);
         reg.DevRGB = {Widen(color >> 16), Widen(color >> 8), Widen(color)};
@@ -126,8 +143,26 @@ class RunConverter {
                uint32_t{bytes(linear[0])} << 16 | kKnown;
     }
 
+    // The bytes from the A2B's XYZ, or 0 where that cannot tell them.
+    uint32_t ConvertThroughLabRoundTrip(ColorRegisters& reg, uint32_t color) const {
+        reg.DevRGB = {Widen(color >> 16), Widen(color >> 8), Widen(color)};
+        RunA2BDeviceStages(reg, setup_.a2b, setup_.a2bStages);
+        RGBtoXYZ(reg, curve_);
+        if (!LabRoundTripKeepsXYZ(reg.XYZVal))
+            return 0;
+        const std::array<double, 3> linear = LinearRGBOf(reg.XYZVal);
+        const DeviceByteSteps& bytes = *byteSteps_;
+        const int red = bytes.ByteWithin(linear[0], kLabRoundTripSlack);
+        const int green = bytes.ByteWithin(linear[1], kLabRoundTripSlack);
+        const int blue = bytes.ByteWithin(linear[2], kLabRoundTripSlack);
+        if (red < 0 || green < 0 || blue < 0)
+            return 0;
+        return uint32_t(blue) | uint32_t(green) << 8 | uint32_t(red) << 16 | kKnown;
+    }
+
     const PipelineSetup& setup_;
     const DeviceCurveTable curve_;
+    const bool labRoundTrip_;
     std::vector<uint32_t> nodeResults_;  // by A2BClutNode; 0 until converted
     std::optional<DeviceByteSteps> byteSteps_;
 };
@@ -270,7 +305,7 @@ void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster
         return;
     }
     const uint32_t lastColor = PixelColor(input.row(input.height - 1) + 3 * (input.width - 1));
-    RunConverter converter(setup);
+    RunConverter converter(setup, reg.LabMode);
     const int workers = HardwareWorkers();
     if (sharing == ColorSharing::kWholeImageTable)
         ShareWholeImageTable(converter, reg, input, output, workers);

@@ -53,5 +53,24 @@ TEST(DeviceByteSteps, GivesTheHighByteOfTheFormulaForEveryLinearValue) {
     }
 }
 
+TEST(DeviceByteSteps, AByteWithinASlackHoldsAcrossTheWholeSlack) {
+    const DeviceByteSteps byteOf(2.4);
+    const double slack = 1e-10;
+    int answered = 0, declined = 0;
+    for (const double v : TrickyLinearValues(2.4)) {
+        const int byte = byteOf.ByteWithin(v, slack);
+        if (byte < 0) {
+            ++declined;
+            continue;
+        }
+        ++answered;
+        for (const double w : {v - slack, v, v + slack}) {
+            ASSERT_EQ(byte, DeviceValueOf(w, 2.4) >> 8) << "v " << v << " w " << w;
+        }
+    }
+    EXPECT_GT(answered, 1000000);
+    EXPECT_GT(declined, 0);  // the values next to the steps
+}
+
 }  // namespace
 }  // namespace huecast
