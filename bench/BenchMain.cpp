@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "BenchData.h"
@@ -378,8 +379,13 @@ int main(int argc, char** argv) {
     RegisterAll(data);
     MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::vector<MemoryResult> memory =
-        skipMemory ? std::vector<MemoryResult>{} : MeasureProcessMemory(data);
+    std::vector<MemoryResult> memory;
+    try {
+        if (!skipMemory)
+            memory = MeasureProcessMemory(data);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Peak memory not measured: %s\n", e.what());
+    }
     PrintTable(reporter.seconds, data, memory);
     benchmark::Shutdown();
     return 0;
