@@ -137,11 +137,11 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, int64_t ma
     return bytes;
 }
 
-void WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+void WriteFileReplacing(const std::filesystem::path& path, const std::function<void(const WritePiece&)>& produce) {
     std::filesystem::path tempPath;
     Fd file = CreateTemporaryBeside(path, tempPath);
     try {
-        WriteAll(file, bytes, path.string());
+        produce([&](std::span<const uint8_t> piece) { WriteAll(file, piece, path.string()); });
         if (::fsync(file.get()) != 0 && errno != EINVAL) throw IoErrorFromErrno(errno, path.string());
         if (int err = file.CloseReportingErrno(); err != 0) throw IoErrorFromErrno(err, path.string());
         if (::rename(tempPath.c_str(), path.c_str()) != 0) throw IoErrorFromErrno(errno, path.string());
@@ -149,6 +149,10 @@ void WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8
         ::unlink(tempPath.c_str());
         throw;
     }
+}
+
+void WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
+    WriteFileReplacing(path, [bytes](const WritePiece& write) { write(bytes); });
 }
 
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view text) {

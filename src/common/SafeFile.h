@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, int64_t ma
 // untouched, and IoError is thrown.
 void WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view text);
+
+// The same for content made piece by piece: `produce` calls its argument with each piece in
+// order, so a large file never has to be held in memory whole.
+using WritePiece = std::function<void(std::span<const uint8_t>)>;
+void WriteFileReplacing(const std::filesystem::path& path, const std::function<void(const WritePiece&)>& produce);
 
 // The first line of a text file (without its CR LF or LF), or "" for an empty file.
 std::string ReadFirstLine(const std::filesystem::path& path);

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -92,7 +94,47 @@ Raster DecodeWithQImage(const std::filesystem::path& path, const char* format) {
     return raster;
 }
 
+namespace {
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int b = 0; b < bytes; ++b) out.push_back(static_cast<uint8_t>(value >> (8 * b)));
+}
+
+// A 24-bit bitmap is the raster's own rows, bottom-up and padded to four bytes: written row by
+// row, it needs no copy of the picture (Qt's writer would make a 32-bit one first).
+void WriteBmp(const Raster& raster, const std::filesystem::path& path) {
+    const size_t rowBytes = (raster.stride() + 3) / 4 * 4;
+    const uint64_t dataBytes = uint64_t{rowBytes} * static_cast<uint64_t>(raster.height);
+    if (dataBytes + 54 > UINT32_MAX) throw FormatError(path.string() + ": the image is too large for a BMP file");
+    std::vector<uint8_t> header = {'B', 'M'};
+    PutLe(header, static_cast<uint32_t>(54 + dataBytes), 4);
+    PutLe(header, 0, 4);
+    PutLe(header, 54, 4);
+    PutLe(header, 40, 4);
+    PutLe(header, static_cast<uint32_t>(raster.width), 4);
+    PutLe(header, static_cast<uint32_t>(raster.height), 4);
+    PutLe(header, 1, 2);
+    PutLe(header, 24, 2);
+    PutLe(header, 0, 4);  // no compression
+    PutLe(header, static_cast<uint32_t>(dataBytes), 4);
+    PutLe(header, 2835, 4);  // 72 dots per inch
+    PutLe(header, 2835, 4);
+    PutLe(header, 0, 4);
+    PutLe(header, 0, 4);
+    WriteFileReplacing(path, [&](const WritePiece& write) {
+        write(header);
+        const uint8_t padding[3] = {0, 0, 0};
+        for (int y = raster.height - 1; y >= 0; --y) {
+            write(std::span(raster.row(y), raster.stride()));
+            write(std::span(padding, rowBytes - raster.stride()));
+        }
+    });
+}
+
+}  // namespace
+
 void WriteWithQImage(const Raster& raster, const std::filesystem::path& path, const char* format) {
+    if (std::string_view(format) == "bmp") return WriteBmp(raster, path);
     QImage image(raster.bytes.data(), raster.width, raster.height, static_cast<qsizetype>(raster.stride()),
                  QImage::Format_BGR888);
     QByteArray encoded;

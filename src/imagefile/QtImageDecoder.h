@@ -11,7 +11,8 @@ namespace huecast {
 // with the reader's own text when it cannot be decoded.
 Raster DecodeWithQImage(const std::filesystem::path& path, const char* format);
 
-// Writes `raster` as PNG or BMP (by `format`) through a temporary file renamed into place.
+// Writes `raster` as PNG (through QImage) or as a 24-bit BMP (row by row), by `format`,
+// through a temporary file renamed into place.
 void WriteWithQImage(const Raster& raster, const std::filesystem::path& path, const char* format);
 
 }  // namespace huecast
