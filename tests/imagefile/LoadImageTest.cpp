@@ -126,6 +126,18 @@ TEST(LoadImage, BmpClaimingMoreRowsThanItHoldsIsRefusedAtOnce) {
     EXPECT_NE(LoadError(cut, "pad.bmp"), "the file is too short for its picture");
 }
 
+TEST(LoadImage, WrittenBmpAndPngReadBackUnchanged) {
+    TempDir dir;
+    for (auto [w, h] : {std::pair{5, 3}, {6, 1}, {1, 7}}) {
+        const Raster raster = RasterFromRgb(w, h, PatternRgb(w, h));
+        for (const char* format : {"bmp", "png"}) {
+            const auto path = dir / (std::string("out.") + format);
+            WriteWithQImage(raster, path, format);
+            EXPECT_EQ(DecodeWithQImage(path, format), raster) << w << "x" << h << " " << format;
+        }
+    }
+}
+
 TEST(LoadImage, PngAndTiffGoToTheirReaders) {
     const Bytes rgb = PatternRgb(6, 4);
     TempDir dir;
