@@ -17,15 +17,15 @@ QString FromText(std::string_view text) {
     return s;
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& spec, bool save) {
+std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& request, bool save) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::ReadOnly, false);
-    if (!spec.filter.empty()) dialog.setNameFilter(QtFilter(spec.filter));
-    if (!spec.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(spec.defaultExtension));
-    if (!spec.startFolder.empty()) dialog.setDirectory(QString::fromStdString(spec.startFolder));
-    if (!spec.proposedName.empty()) dialog.selectFile(QString::fromStdString(spec.proposedName));
+    if (!request.filter.empty()) dialog.setNameFilter(QtFilter(request.filter));
+    if (!request.defaultExtension.empty()) dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+    if (!request.startFolder.empty()) dialog.setDirectory(QString::fromStdString(request.startFolder));
+    if (!request.proposedName.empty()) dialog.selectFile(QString::fromStdString(request.proposedName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first().toStdString();  // only the first of several is used
 }
@@ -61,12 +61,12 @@ QString QtFilter(const std::string& filter) {
     return filters.join(";;");
 }
 
-std::optional<std::string> QtToolkit::OpenFileDialog(const FileDialogSpec& spec) {
-    return RunFileDialog(mainWindow_, spec, false);
+std::optional<std::string> QtToolkit::OpenFileDialog(const FileDialogSpec& request) {
+    return RunFileDialog(mainWindow_, request, false);
 }
 
-std::optional<std::string> QtToolkit::SaveFileDialog(const FileDialogSpec& spec) {
-    return RunFileDialog(mainWindow_, spec, true);
+std::optional<std::string> QtToolkit::SaveFileDialog(const FileDialogSpec& request) {
+    return RunFileDialog(mainWindow_, request, true);
 }
 
 void QtToolkit::ShowMessage(std::string_view text) {

@@ -15,8 +15,8 @@ public:
         yesorno_ = yesorno;
     }
 
-    std::optional<std::string> OpenFileDialog(const FileDialogSpec& spec) override;
-    std::optional<std::string> SaveFileDialog(const FileDialogSpec& spec) override;
+    std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) override;
+    std::optional<std::string> SaveFileDialog(const FileDialogSpec& request) override;
     void ShowMessage(std::string_view text) override;
     void ShowErrorBox(std::string_view text) override;
     bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override;

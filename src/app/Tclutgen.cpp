@@ -45,8 +45,8 @@ Tclutgen::Tclutgen(AppContext& context) : context_(context) {
     BuildBottom();
 }
 
-SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec spec, int value, int x, int y) {
-    auto* spin = new SpinEdit(parent, spec.min, spec.max, value, spec.typingLimit);
+SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec request, int value, int x, int y) {
+    auto* spin = new SpinEdit(parent, request.min, request.max, value, request.typingLimit);
     spin->setObjectName(name);
     spin->setGeometry(x, y, kSpinWidth, kSpinHeight);
     connect(spin, &SpinEdit::changed, this, [this] {

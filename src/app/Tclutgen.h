@@ -39,7 +39,7 @@ private:
     void BuildOverallAndTrim();
     void BuildHueRows();
     void BuildBottom();
-    SpinEdit* AddSpin(QWidget* parent, const char* name, SpinSpec spec, int value, int x, int y);
+    SpinEdit* AddSpin(QWidget* parent, const char* name, SpinSpec request, int value, int x, int y);
     void SettingsFromSpins();
     void SpinsFromSettings();
 

@@ -30,8 +30,8 @@ public:
 class Toolkit : public MessageSink {
 public:
     // The chosen file's full path, or nothing when the user cancelled.
-    virtual std::optional<std::string> OpenFileDialog(const FileDialogSpec& spec) = 0;
-    virtual std::optional<std::string> SaveFileDialog(const FileDialogSpec& spec) = 0;
+    virtual std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) = 0;
+    virtual std::optional<std::string> SaveFileDialog(const FileDialogSpec& request) = 0;
     // A plain modal message box with one OK button (MessageSink).
     void ShowMessage(std::string_view text) override = 0;
     // A modal error box with the application's title, an error icon and one OK button.

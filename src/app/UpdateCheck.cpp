@@ -129,11 +129,11 @@ void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& download
     caption += msg::kAvailableSuffix;
     if (!toolkit.AskYesOrNo(caption, file.line4, file.line5)) return;
 
-    FileDialogSpec spec;
-    spec.filter = kArchiveFilter;
-    spec.defaultExtension = kArchiveExtension;
-    spec.proposedName = file.line2;
-    const std::optional<std::string> target = toolkit.SaveFileDialog(spec);
+    FileDialogSpec request;
+    request.filter = kArchiveFilter;
+    request.defaultExtension = kArchiveExtension;
+    request.proposedName = file.line2;
+    const std::optional<std::string> target = toolkit.SaveFileDialog(request);
     if (!target) return;
 
     const DownloadStatus status =

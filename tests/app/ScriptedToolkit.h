@@ -29,12 +29,12 @@ public:
     };
     std::vector<Question> questions;
 
-    std::optional<std::string> OpenFileDialog(const FileDialogSpec& spec) override {
-        openDialogs.push_back(spec);
+    std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) override {
+        openDialogs.push_back(request);
         return Next(openAnswers);
     }
-    std::optional<std::string> SaveFileDialog(const FileDialogSpec& spec) override {
-        saveDialogs.push_back(spec);
+    std::optional<std::string> SaveFileDialog(const FileDialogSpec& request) override {
+        saveDialogs.push_back(request);
         return Next(saveAnswers);
     }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }

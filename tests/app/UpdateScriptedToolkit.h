@@ -45,10 +45,10 @@ public:
         return std::nullopt;
     }
 
-    std::optional<std::string> SaveFileDialog(const app::FileDialogSpec& spec) override {
+    std::optional<std::string> SaveFileDialog(const app::FileDialogSpec& request) override {
         ExpectNoProgressShown("save dialog");
-        events.push_back("save: " + spec.proposedName);
-        saveSpecs.push_back(spec);
+        events.push_back("save: " + request.proposedName);
+        saveSpecs.push_back(request);
         if (saveAnswers.empty()) {
             ADD_FAILURE() << "unexpected save dialog";
             return std::nullopt;

@@ -11,55 +11,55 @@ namespace {
 using namespace huecast::test;
 
 // The profile built by BuildLutProfile holds A2B0 at directory index 0, B2A0 at index 1.
-LutTagSpec Spec(LutTagSpec spec) { return WithPatternValues(std::move(spec)); }
+LutTagSpec Spec(LutTagSpec layout) { return WithPatternValues(std::move(layout)); }
 
 Loaded LoadWithA2B(const LutTagSpec& a2b) { return LoadProfileBytes(BuildLutProfile(a2b, {})); }
 
-void ExpectTablesEqual(const LutRecord& record, const LutTagSpec& spec) {
+void ExpectTablesEqual(const LutRecord& record, const LutTagSpec& layout) {
     const int in = record.inEntries, out = record.outEntries, g = record.gridPoints;
     for (int t = 0; t < 3; ++t) {
-        for (int e = 0; e < in; ++e) ASSERT_EQ(record.inTable[t][e], spec.inValues[t * in + e]);
-        for (int e = 0; e < out; ++e) ASSERT_EQ(record.outTable[t][e], spec.outValues[t * out + e]);
+        for (int e = 0; e < in; ++e) ASSERT_EQ(record.inTable[t][e], layout.inValues[t * in + e]);
+        for (int e = 0; e < out; ++e) ASSERT_EQ(record.outTable[t][e], layout.outValues[t * out + e]);
     }
     // File order: first input slowest, third fastest, channels innermost.
     size_t n = 0;
     for (int i = 0; i < g; ++i)
         for (int j = 0; j < g; ++j)
             for (int k = 0; k < g; ++k)
-                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(record.clut[ch][k][j][i], spec.clutValues[n++]);
+                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(record.clut[ch][k][j][i], layout.clutValues[n++]);
 }
 
 TEST(DecodeLut, EightBitTagKeepsByteValues) {
-    LutTagSpec spec = Spec({.type = "mft1", .gridPoints = 3});
-    spec.inValues[200] = 0xC8;
-    Loaded loaded = LoadWithA2B(spec);
+    LutTagSpec layout = Spec({.type = "mft1", .gridPoints = 3});
+    layout.inValues[200] = 0xC8;
+    Loaded loaded = LoadWithA2B(layout);
     const LutRecord& r = loaded.store->a2b;
     EXPECT_EQ(r.lutType, 1);
     EXPECT_EQ(r.inEntries, 256);
     EXPECT_EQ(r.outEntries, 256);
     EXPECT_EQ(r.gridPoints, 3);
     EXPECT_EQ(r.inTable[0][200], 200);
-    ExpectTablesEqual(r, spec);
+    ExpectTablesEqual(r, layout);
 }
 
 TEST(DecodeLut, SixteenBitTagWithUnequalTableSizes) {
-    const LutTagSpec spec = Spec({.gridPoints = 5, .inEntries = 4096, .outEntries = 256});
-    const Bytes bytes = BuildLutProfile(spec, {});
+    const LutTagSpec layout = Spec({.gridPoints = 5, .inEntries = 4096, .outEntries = 256});
+    const Bytes bytes = BuildLutProfile(layout, {});
     Loaded loaded = LoadProfileBytes(bytes);
     const LutRecord& r = loaded.store->a2b;
     EXPECT_EQ(r.lutType, 2);
     EXPECT_EQ(r.inEntries, 4096);
     EXPECT_EQ(r.outEntries, 256);
-    ExpectTablesEqual(r, spec);
+    ExpectTablesEqual(r, layout);
     // The CLUT starts at 52 + 3 x 4096 x 2 bytes into the tag.
     const size_t clutStart = r.dataOffset + 52 + 3 * 4096 * 2;
     EXPECT_EQ(r.clut[0][0][0][0], (bytes[clutStart] << 8) | bytes[clutStart + 1]);
 }
 
 TEST(DecodeLut, MatrixIsTransposedAndSigned) {
-    LutTagSpec spec;
-    spec.matrix = {int32_t(0xFFFF0000), 0x8000, 0x20000, 0x4000, 0x10000, 0, -0x1000, 0, 0x10000};
-    Loaded loaded = LoadWithA2B(spec);
+    LutTagSpec layout;
+    layout.matrix = {int32_t(0xFFFF0000), 0x8000, 0x20000, 0x4000, 0x10000, 0, -0x1000, 0, 0x10000};
+    Loaded loaded = LoadWithA2B(layout);
     const auto& m = loaded.store->a2b.matrix;
     EXPECT_EQ(m[0][0], -1.0);
     EXPECT_EQ(m[1][0], 0.5);   // e01, the second stored value
@@ -75,9 +75,9 @@ TEST(DecodeLut, MatrixIsTransposedAndSigned) {
 }
 
 TEST(DecodeLut, ClutIndexOrderPutsTheThirdInputFastest) {
-    LutTagSpec spec = Spec({.gridPoints = 2});
-    for (size_t n = 0; n < spec.clutValues.size(); ++n) spec.clutValues[n] = static_cast<uint16_t>(n);
-    Loaded loaded = LoadWithA2B(spec);
+    LutTagSpec layout = Spec({.gridPoints = 2});
+    for (size_t n = 0; n < layout.clutValues.size(); ++n) layout.clutValues[n] = static_cast<uint16_t>(n);
+    Loaded loaded = LoadWithA2B(layout);
     const auto& clut = loaded.store->a2b.clut;
     // Stored nodes run (i, j, k) = (0,0,0), (0,0,1), ...: the second triple is k = 1.
     EXPECT_EQ(clut[0][1][0][0], 3);
@@ -88,18 +88,18 @@ TEST(DecodeLut, ClutIndexOrderPutsTheThirdInputFastest) {
 }
 
 TEST(DecodeLut, GridZeroReadsOutputTablesRightAfterInputTables) {
-    const LutTagSpec spec = Spec({.gridPoints = 0, .inEntries = 3, .outEntries = 4});
-    Loaded loaded = LoadWithA2B(spec);
+    const LutTagSpec layout = Spec({.gridPoints = 0, .inEntries = 3, .outEntries = 4});
+    Loaded loaded = LoadWithA2B(layout);
     EXPECT_EQ(loaded.store->a2b.gridPoints, 0);
-    ExpectTablesEqual(loaded.store->a2b, spec);
+    ExpectTablesEqual(loaded.store->a2b, layout);
 }
 
 TEST(DecodeLut, CapacitiesAtTheLimitAreAccepted) {
-    const LutTagSpec spec = Spec({.gridPoints = 35, .inEntries = 4097, .outEntries = 4097});
-    Loaded loaded = LoadWithA2B(spec);
+    const LutTagSpec layout = Spec({.gridPoints = 35, .inEntries = 4097, .outEntries = 4097});
+    Loaded loaded = LoadWithA2B(layout);
     EXPECT_EQ(loaded.store->a2b.gridPoints, 35);
     EXPECT_EQ(loaded.store->a2b.inEntries, 4097);
-    ExpectTablesEqual(loaded.store->a2b, spec);
+    ExpectTablesEqual(loaded.store->a2b, layout);
 }
 
 struct RefusalCase {

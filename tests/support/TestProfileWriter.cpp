@@ -33,38 +33,38 @@ std::vector<uint16_t> Pattern(size_t count, uint32_t seed, uint32_t modulus) {
 
 }  // namespace
 
-LutTagSpec WithPatternValues(LutTagSpec spec) {
-    const bool wide = spec.type == "mft2";
+LutTagSpec WithPatternValues(LutTagSpec layout) {
+    const bool wide = layout.type == "mft2";
     const uint32_t modulus = wide ? 65536 : 256;
-    const size_t in = wide ? spec.inEntries : 256;
-    const size_t out = wide ? spec.outEntries : 256;
-    const size_t g = spec.gridPoints;
-    if (spec.inValues.empty()) spec.inValues = Pattern(3 * in, 11, modulus);
-    if (spec.clutValues.empty()) spec.clutValues = Pattern(3 * g * g * g, 23, modulus);
-    if (spec.outValues.empty()) spec.outValues = Pattern(3 * out, 37, modulus);
-    return spec;
+    const size_t in = wide ? layout.inEntries : 256;
+    const size_t out = wide ? layout.outEntries : 256;
+    const size_t g = layout.gridPoints;
+    if (layout.inValues.empty()) layout.inValues = Pattern(3 * in, 11, modulus);
+    if (layout.clutValues.empty()) layout.clutValues = Pattern(3 * g * g * g, 23, modulus);
+    if (layout.outValues.empty()) layout.outValues = Pattern(3 * out, 37, modulus);
+    return layout;
 }
 
-Bytes EncodeLutTag(const LutTagSpec& spec) {
-    if (spec.type.size() != 4) throw std::invalid_argument("type must have four characters");
-    const bool wide = spec.type == "mft2";
+Bytes EncodeLutTag(const LutTagSpec& layout) {
+    if (layout.type.size() != 4) throw std::invalid_argument("type must have four characters");
+    const bool wide = layout.type == "mft2";
     Bytes tag(wide ? 52 : 48, 0);
-    for (int i = 0; i < 4; ++i) tag[i] = static_cast<uint8_t>(spec.type[i]);
-    tag[8] = static_cast<uint8_t>(spec.inputs);
-    tag[9] = static_cast<uint8_t>(spec.outputs);
-    tag[10] = static_cast<uint8_t>(spec.gridPoints);
-    for (int n = 0; n < 9; ++n) PutBE32(tag, 12 + 4 * n, static_cast<uint32_t>(spec.matrix[n]));
+    for (int i = 0; i < 4; ++i) tag[i] = static_cast<uint8_t>(layout.type[i]);
+    tag[8] = static_cast<uint8_t>(layout.inputs);
+    tag[9] = static_cast<uint8_t>(layout.outputs);
+    tag[10] = static_cast<uint8_t>(layout.gridPoints);
+    for (int n = 0; n < 9; ++n) PutBE32(tag, 12 + 4 * n, static_cast<uint32_t>(layout.matrix[n]));
     if (wide) {
-        PutBE16(tag, 48, static_cast<uint16_t>(spec.inEntries));
-        PutBE16(tag, 50, static_cast<uint16_t>(spec.outEntries));
+        PutBE16(tag, 48, static_cast<uint16_t>(layout.inEntries));
+        PutBE16(tag, 50, static_cast<uint16_t>(layout.outEntries));
     }
     auto put = [&](uint16_t v) {
         if (wide) tag.push_back(static_cast<uint8_t>(v >> 8));
         tag.push_back(static_cast<uint8_t>(v & 0xFF));
     };
-    for (auto v : spec.inValues) put(v);
-    for (auto v : spec.clutValues) put(v);
-    for (auto v : spec.outValues) put(v);
+    for (auto v : layout.inValues) put(v);
+    for (auto v : layout.clutValues) put(v);
+    for (auto v : layout.outValues) put(v);
     return tag;
 }
 

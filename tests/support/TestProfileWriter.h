@@ -26,11 +26,11 @@ struct LutTagSpec {
     std::vector<uint16_t> outValues{};
 };
 
-// Fills the empty value lists of `spec` with patterns that fit its value range.
-LutTagSpec WithPatternValues(LutTagSpec spec);
+// Fills the empty value lists of `layout` with patterns that fit its value range.
+LutTagSpec WithPatternValues(LutTagSpec layout);
 
-// The bytes of one lut8/lut16 tag. Values are written as the spec holds them (mft1: low byte).
-Bytes EncodeLutTag(const LutTagSpec& spec);
+// The bytes of one lut8/lut16 tag. Values are written as the layout holds them (mft1: low byte).
+Bytes EncodeLutTag(const LutTagSpec& layout);
 
 struct TagBlock {
     std::string signature;  // four characters
