@@ -1,14 +1,15 @@
 #include "app/Downloader.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <span>
+
+#include "common/Errors.h"
+#include "common/SafeFile.h"
 
 namespace huecast::app {
 namespace {
@@ -17,80 +18,11 @@ namespace {
 // must never reach local files (file:) or anything else libcurl speaks.
 constexpr const char* kAllowedProtocols = "http,https";
 
-// The body of a download while it arrives: a new file beside the destination, so that the
-// rename at the end is atomic and a failed or cancelled download leaves the old file alone.
-// Removed on destruction unless committed.
-class PartialFile {
-public:
-    explicit PartialFile(const std::filesystem::path& destination) : destination_(destination) {
-        static std::atomic<unsigned> counter{0};
-        for (unsigned attempt = 0; attempt < 100; ++attempt) {
-            std::string name = ".";
-            name += destination.filename().string();
-            name += ".part-";
-            name += std::to_string(::getpid());
-            name += '-';
-            name += std::to_string(counter++);
-            temp_ = destination.parent_path() / name;
-            fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0 || errno != EEXIST) break;
-        }
-        if (fd_ < 0) error_ = errno;
-        created_ = fd_ >= 0;
-    }
-    PartialFile(const PartialFile&) = delete;
-    PartialFile& operator=(const PartialFile&) = delete;
-    ~PartialFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (created_ && !committed_) ::unlink(temp_.c_str());
-    }
-
-    bool IsOpen() const { return fd_ >= 0; }
-    std::string ErrorText() const { return std::strerror(error_); }
-
-    bool Write(const char* data, size_t size) {
-        while (size > 0) {
-            ssize_t put = ::write(fd_, data, size);
-            if (put < 0) {
-                if (errno == EINTR) continue;
-                error_ = errno;
-                return false;
-            }
-            data += put;
-            size -= static_cast<size_t>(put);
-        }
-        return true;
-    }
-
-    // Makes the body durable and moves it into place.
-    bool Commit() {
-        if (::fsync(fd_) != 0 && errno != EINVAL) return Fail(errno);
-        const int rc = ::close(fd_);
-        fd_ = -1;
-        if (rc != 0) return Fail(errno);
-        if (::rename(temp_.c_str(), destination_.c_str()) != 0) return Fail(errno);
-        committed_ = true;
-        return true;
-    }
-
-private:
-    bool Fail(int err) {
-        error_ = err;
-        return false;
-    }
-
-    std::filesystem::path destination_;
-    std::filesystem::path temp_;
-    int fd_ = -1;
-    int error_ = 0;
-    bool created_ = false;
-    bool committed_ = false;
-};
-
 // What the libcurl callbacks share. A C callback must not let an exception through libcurl, so
 // one thrown by the progress reporter waits here until the transfer has unwound.
 struct Transfer {
-    PartialFile* file = nullptr;
+    const WritePiece* write = nullptr;
+    std::string writeError;
     ProgressReporter* progress = nullptr;
     bool cancelled = false;
     std::exception_ptr error;
@@ -99,7 +31,15 @@ struct Transfer {
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
-    return transfer->file->Write(data, bytes) ? bytes : 0;
+    try {
+        (*transfer->write)(std::span(reinterpret_cast<const uint8_t*>(data), bytes));
+        return bytes;
+    } catch (const IoError& e) {
+        transfer->writeError = e.what();
+    } catch (...) {
+        transfer->error = std::current_exception();
+    }
+    return 0;
 }
 
 int ReportProgress(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t) {
@@ -165,32 +105,51 @@ DownloadResult CurlDownloader::Download(const std::string& url,
                                         ProgressReporter* progress) {
     EasyHandle curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return Failure("libcurl could not start a transfer");
-    PartialFile file(destination);
-    if (!file.IsOpen()) return Failure(destination.string() + ": " + file.ErrorText());
 
-    Transfer transfer;
-    transfer.file = &file;
-    transfer.progress = progress;
-    char errorText[CURL_ERROR_SIZE] = {};
-    if (!Configure(curl.get(), url, limits_, transfer, errorText)) {
-        return Failure("libcurl refused the download's safety options");
+    // The body goes to a temporary file beside the destination that is renamed into place only
+    // when the download is complete; throwing Abandon out of the writer removes it instead.
+    struct Abandon {};
+    DownloadResult result{DownloadStatus::Complete, {}};
+    try {
+        WriteFileReplacing(destination, [&](const WritePiece& write) {
+            Transfer transfer;
+            transfer.write = &write;
+            transfer.progress = progress;
+            char errorText[CURL_ERROR_SIZE] = {};
+            if (!Configure(curl.get(), url, limits_, transfer, errorText)) {
+                result = Failure("libcurl refused the download's safety options");
+                throw Abandon{};
+            }
+            const CURLcode rc = curl_easy_perform(curl.get());
+            if (transfer.error) std::rethrow_exception(transfer.error);
+            // A cancel counts even if the last bytes arrived meanwhile: the user said no.
+            if (transfer.cancelled) {
+                result = {DownloadStatus::Cancelled, {}};
+                throw Abandon{};
+            }
+            if (rc == CURLE_WRITE_ERROR) {
+                result = Failure(destination.string() + ": " + transfer.writeError);
+                throw Abandon{};
+            }
+            if (rc != CURLE_OK) {
+                result = Failure(errorText[0] != '\0' ? errorText : curl_easy_strerror(rc));
+                throw Abandon{};
+            }
+            long status = 0;
+            curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+            if (status < 200 || status > 299) {
+                std::string detail = "HTTP status ";
+                detail += std::to_string(status);
+                result = Failure(detail);
+                throw Abandon{};
+            }
+        });
+    } catch (const Abandon&) {
+        return result;
+    } catch (const IoError& e) {
+        return Failure(destination.string() + ": " + e.what());
     }
-    const CURLcode rc = curl_easy_perform(curl.get());
-
-    if (transfer.error) std::rethrow_exception(transfer.error);
-    // A cancel counts even if the last bytes arrived meanwhile: the user said no.
-    if (transfer.cancelled) return {DownloadStatus::Cancelled, {}};
-    if (rc == CURLE_WRITE_ERROR) return Failure(destination.string() + ": " + file.ErrorText());
-    if (rc != CURLE_OK) return Failure(errorText[0] != '\0' ? errorText : curl_easy_strerror(rc));
-    long status = 0;
-    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299) {
-        std::string detail = "HTTP status ";
-        detail += std::to_string(status);
-        return Failure(detail);
-    }
-    if (!file.Commit()) return Failure(destination.string() + ": " + file.ErrorText());
-    return {DownloadStatus::Complete, {}};
+    return result;
 }
 
 }  // namespace huecast::app
