@@ -20,7 +20,8 @@ int RunBuild(const Args& args) {
     StderrMessages messages;
     ReadSettingsFile(args[1], settings, messages);
     ColorRegisters reg;
-    if (!BuildB2AClut(reg, store->b2a, settings, DeriveHueTables(settings), messages)) return 1;
+    if (!BuildB2AClut(reg, store->b2a, settings, DeriveHueTables(settings), messages))
+        return 1;
     EncodeProfile(*store);
     SaveProfileFile(args[2], store->buffer);
     return 0;
@@ -28,19 +29,25 @@ int RunBuild(const Args& args) {
 
 int RunPreviews(const Args& args) {
     if (args.size() != 1 && args.size() != 2)
-        throw UsageError("previews takes [SETTINGS.ini] OUTDIR, not " + std::to_string(args.size()) + " arguments");
+        throw UsageError("previews takes [SETTINGS.ini] OUTDIR, not " +
+                         std::to_string(args.size()) + " arguments");
     GeneratorSettings settings;
     StderrMessages messages;
-    if (args.size() == 2) ReadSettingsFile(args[0], settings, messages);
+    if (args.size() == 2)
+        ReadSettingsFile(args[0], settings, messages);
     const std::filesystem::path outDir = args.back();
-    if (!std::filesystem::is_directory(outDir)) throw HueCastError(outDir.string() + " is not a folder");
+    if (!std::filesystem::is_directory(outDir))
+        throw HueCastError(outDir.string() + " is not a folder");
     ColorRegisters reg;
     const Raster gray = DrawGrayBalancePreview(reg, settings);
     const Raster saturation = DrawSaturationPreview(reg, settings);
     const Raster hue = DrawHuePreview(reg, settings, DeriveHueTables(settings));
-    WriteWithQImage(saturation, outDir / "saturation.png", "png");
-    WriteWithQImage(hue, outDir / "hue.png", "png");
-    WriteWithQImage(gray, outDir / "graybalance.png", "png");
+    // All three or none: a failure on the last leaves the earlier two as they were.
+    StagedWrites writes;
+    StageWithQImage(writes, saturation, outDir / "saturation.png", "png");
+    StageWithQImage(writes, hue, outDir / "hue.png", "png");
+    StageWithQImage(writes, gray, outDir / "graybalance.png", "png");
+    writes.Commit();
     return 0;
 }
 

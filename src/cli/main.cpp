@@ -5,6 +5,7 @@
 
 #include "cli/CliSupport.h"
 #include "common/Errors.h"
+#include "common/SafeFile.h"
 
 namespace {
 
@@ -44,14 +45,10 @@ using Command = int (*)(const huecast::cli::Args&);
 
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> commands = {
-        {"tags", huecast::cli::RunTags},
-        {"save", huecast::cli::RunSave},
-        {"wipe", huecast::cli::RunWipe},
-        {"pixel", huecast::cli::RunPixel},
-        {"process", huecast::cli::RunProcess},
-        {"curves", huecast::cli::RunCurves},
-        {"slice", huecast::cli::RunSlice},
-        {"build", huecast::cli::RunBuild},
+        {"tags", huecast::cli::RunTags},         {"save", huecast::cli::RunSave},
+        {"wipe", huecast::cli::RunWipe},         {"pixel", huecast::cli::RunPixel},
+        {"process", huecast::cli::RunProcess},   {"curves", huecast::cli::RunCurves},
+        {"slice", huecast::cli::RunSlice},       {"build", huecast::cli::RunBuild},
         {"previews", huecast::cli::RunPreviews},
     };
     return commands;
@@ -61,6 +58,7 @@ const std::map<std::string, Command>& Commands() {
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(true);
+    huecast::InstallInterruptCleanup();
     if (argc < 2) {
         std::cerr << kUsage;
         return 2;
@@ -80,6 +78,14 @@ int main(int argc, char** argv) {
     } catch (const huecast::cli::UsageError& e) {
         std::cerr << "huecast-cli: " << e.what() << "\n\n" << kUsage;
         return 2;
+    } catch (const huecast::IoError& e) {
+        // The Unix habit: with several paths on the line, say which one failed.
+        std::cout.flush();
+        std::cerr << "huecast-cli: ";
+        if (!e.path().empty())
+            std::cerr << e.path() << ": ";
+        std::cerr << e.what() << '\n';
+        return 1;
     } catch (const std::exception& e) {
         std::cout.flush();
         std::cerr << e.what() << '\n';

@@ -12,6 +12,8 @@ inline constexpr const char* kDiskFull = "Disk full";
 inline constexpr const char* kIoErrorFormat = "I/O error %d";
 inline constexpr const char* kInvalidNumericInput = "Invalid numeric input";
 inline constexpr const char* kDivisionByZero = "Floating point division by zero";
+// A save whose destination is a device, FIFO or socket: it is refused and left as it was.
+inline constexpr const char* kNotRegularFile = "Not a regular file: nothing was written";
 
 // Profile loading and the LUT tags.
 inline constexpr const char* kSizeLine = "size = ";

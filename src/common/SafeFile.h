@@ -17,16 +17,55 @@ int64_t FileSizeOf(const std::filesystem::path& path);
 // than `maxBytes`.
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, int64_t maxBytes);
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it into
-// place. On any failure the temporary file is removed, the old file at `path` (if any) is
-// untouched, and IoError is thrown.
+// Content made piece by piece: `produce` calls its argument with each piece in order, so a
+// large file never has to be held in memory whole.
+using WritePiece = std::function<void(std::span<const uint8_t>)>;
+using ProduceFile = std::function<void(const WritePiece&)>;
+
+// The one way HueCast writes a file. Each file is written to a short temporary name beside its
+// destination, flushed to disk, and renamed into place only when every file of the set is
+// complete, so a set is replaced all or none.
+//  - A destination that exists and is not a regular file (a device, FIFO, socket or folder) is
+//    refused before anything is written; a symbolic link is followed and its final target
+//    replaced, so the link stays a link.
+//  - The new file keeps the replaced file's permission bits, without setuid, setgid and sticky,
+//    and its owner and group where the process may set them.
+//  - While a file is being written, SIGINT, SIGTERM and SIGHUP remove its temporary file (see
+//    InstallInterruptCleanup); temporary files left by a process that no longer exists (killed,
+//    power cut) are removed by the next write into the same folder.
+// Any failure throws IoError and removes every temporary file; no destination has changed.
+class StagedWrites {
+  public:
+    StagedWrites();
+    ~StagedWrites();  // removes the temporary files of a set that was not committed
+    StagedWrites(const StagedWrites&) = delete;
+    StagedWrites& operator=(const StagedWrites&) = delete;
+
+    // Writes the temporary file for `path` now.
+    void Add(const std::filesystem::path& path, const ProduceFile& produce);
+    void Add(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+    // Renames every temporary file into place, in the order they were added.
+    void Commit();
+
+  private:
+    struct Pending;
+    std::vector<Pending> pending_;
+};
+
+// One file through StagedWrites.
 void WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view text);
+void WriteFileReplacing(const std::filesystem::path& path, const ProduceFile& produce);
 
-// The same for content made piece by piece: `produce` calls its argument with each piece in
-// order, so a large file never has to be held in memory whole.
-using WritePiece = std::function<void(std::span<const uint8_t>)>;
-void WriteFileReplacing(const std::filesystem::path& path, const std::function<void(const WritePiece&)>& produce);
+// Installs, once per program, the handlers that remove in-flight temporary files on SIGINT,
+// SIGTERM and SIGHUP before the signal ends the program as it would have (a signal the program
+// ignores, as under nohup, stays ignored), and ignores SIGXFSZ so that a file-size limit ends a
+// write with "Disk full" instead of killing the program with the temporary file left behind.
+void InstallInterruptCleanup();
+
+// The temporary names of StagedWrites are ".huecast-PID-N.tmp"; this tells whether `name` is
+// one and, if so, whose.
+bool ParseTemporaryName(std::string_view name, long* pid);
 
 // The first line of a text file (without its CR LF or LF), or "" for an empty file.
 std::string ReadFirstLine(const std::filesystem::path& path);

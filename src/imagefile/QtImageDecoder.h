@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/Raster.h"
+#include "common/SafeFile.h"
 
 namespace huecast {
 
@@ -14,5 +15,10 @@ Raster DecodeWithQImage(const std::filesystem::path& path, const char* format);
 // Writes `raster` as PNG (through QImage) or as a 24-bit BMP (row by row), by `format`,
 // through a temporary file renamed into place.
 void WriteWithQImage(const Raster& raster, const std::filesystem::path& path, const char* format);
+
+// The same as one file of a set that is replaced all or none when `writes` is committed.
+// `raster` must outlive the commit.
+void StageWithQImage(StagedWrites& writes, const Raster& raster, const std::filesystem::path& path,
+                     const char* format);
 
 }  // namespace huecast

@@ -72,7 +72,7 @@ TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
         {{"frobnicate"}, 2, "huecast-cli: unknown command 'frobnicate'"},
         {{"tags"}, 2, "huecast-cli: tags takes 1 arguments, not 0"},
         {{"wipe", "x.icm", "a2b-sideways", "y.icm"}, 2, "huecast-cli: wipe: unknown table 'a2b-sideways'"},
-        {{"tags", (dir / "missing.icm").string()}, 1, "File not found\n"},
+        {{"tags", (dir / "missing.icm").string()}, 1, "huecast-cli: " + (dir / "missing.icm").string() + ": File not found\n"},
         {{"tags", (dir / "short.icm").string()}, 1, (dir / "short.icm").string() + " is too short"},
         {{"save", (dir / "short.icm").string(), (dir / "o.icm").string()}, 1, (dir / "short.icm").string()},
     };

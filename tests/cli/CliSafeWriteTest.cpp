@@ -1,0 +1,119 @@
+// What a save may do to its destination and what an interrupted save leaves: huecast-cli run
+// as a user runs it, on real files, devices, links and limits.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "CliRunner.h"
+#include "support/LcmsProfiles.h"
+#include "support/TempDir.h"
+
+namespace huecast {
+namespace {
+
+using namespace huecast::test;
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "stdout.txt" && name != "stderr.txt")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode;
+}
+
+TEST(CliSafeWrite, SaveRefusesWhatIsNotARegularFileAndFollowsLinks) {
+    TempDir dir;
+    const std::string profile = (dir / "in.icm").string();
+    WriteLcmsLutProfile(dir / "in.icm", {.gridPoints = 5});
+    ::mkfifo((dir / "fifo.icm").c_str(), 0600);
+    WriteBytes(dir / "target.icm", {'o', 'l', 'd'});
+    std::filesystem::create_symlink("target.icm", dir / "link.icm");
+    struct Case {
+        std::string out;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {(dir / "fifo.icm").string(), 1,
+         "huecast-cli: " + (dir / "fifo.icm").string() +
+             ": Not a regular file: nothing was written\n"},
+        {"/dev/null", 1, "huecast-cli: /dev/null: Not a regular file: nothing was written\n"},
+        {(dir / "link.icm").string(), 0, ""},
+        {(dir / std::string(255, 'p')).string(), 0, ""},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(dir, {"save", profile, c.out});
+        EXPECT_EQ(run.status, c.status) << c.out;
+        EXPECT_EQ(run.err, c.err);
+    }
+    EXPECT_TRUE(S_ISFIFO(ModeOf(dir / "fifo.icm")));
+    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.icm")));
+    EXPECT_EQ(ReadBytes(dir / "target.icm"), ReadBytes(dir / "in.icm"));
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::vector<std::string>{"fifo.icm", "in.icm", "link.icm", std::string(255, 'p'),
+                                        "target.icm"}));
+}
+
+TEST(CliSafeWrite, PreviewsAreWrittenAllOrNone) {
+    TempDir dir;
+    WriteBytes(dir / "saturation.png", {'o', 'l', 'd'});
+    WriteBytes(dir / "hue.png", {'o', 'l', 'd'});
+    ::mkfifo((dir / "graybalance.png").c_str(), 0600);
+    const CliRun run = RunCli(dir, {"previews", dir.path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "huecast-cli: " + (dir / "graybalance.png").string() +
+                           ": Not a regular file: nothing was written\n");
+    EXPECT_EQ(ReadText(dir / "saturation.png"), "old");
+    EXPECT_EQ(ReadText(dir / "hue.png"), "old");
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::vector<std::string>{"graybalance.png", "hue.png", "saturation.png"}));
+}
+
+// `ulimit -f` used to kill the program with SIGXFSZ, its temporary file left behind. The child
+// gets the default disposition of SIGXFSZ, as a shell gives it.
+TEST(CliSafeWrite, AFileSizeLimitEndsInDiskFullWithNothingLeft) {
+    TempDir dir;
+    WriteLcmsLutProfile(dir / "in.icm", {.gridPoints = 17});
+    WriteBytes(dir / "out.icm", {'o', 'l', 'd'});
+    const std::string errPath = (dir / "err.txt").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        rlimit limit{10240, 10240};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_DFL);
+        std::freopen(errPath.c_str(), "w", stderr);
+        std::freopen("/dev/null", "w", stdout);
+        const std::string in = (dir / "in.icm").string(), out = (dir / "out.icm").string();
+        ::execl(HUECAST_CLI, HUECAST_CLI, "save", in.c_str(), out.c_str(),
+                static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(ReadText(dir / "err.txt"),
+              "huecast-cli: " + (dir / "out.icm").string() + ": Disk full\n");
+    EXPECT_EQ(ReadText(dir / "out.icm"), "old");
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::vector<std::string>{"err.txt", "in.icm", "out.icm"}));
+}
+
+}  // namespace
+}  // namespace huecast
