@@ -14,69 +14,24 @@
 
 #include "common/Errors.h"
 #include "common/SafeFile.h"
+#include "imagefile/BmpCheck.h"
 
 namespace huecast {
 namespace {
 
 constexpr int64_t kMaxImageFileBytes = int64_t{1} << 30;
-// Run-length encoding cannot describe more pixels than this per byte of file without
-// "skip" codes that leave the picture empty; a header claiming more is not worth decoding.
-constexpr int64_t kMaxRlePixelsPerByte = 16384;
-
-uint32_t Le(const std::vector<uint8_t>& d, size_t at, int bytes) {
-    uint32_t v = 0;
-    for (int b = bytes - 1; b >= 0; --b)
-        v = (v << 8) | d[at + b];
-    return v;
-}
-
-// A bitmap's header can claim millions of rows that the file does not hold; the reader would
-// then allocate and fill the whole picture. Returns why such a file is refused, or "".
-std::string BmpSizeProblem(const std::vector<uint8_t>& d) {
-    if (d.size() < 26 || d[0] != 'B' || d[1] != 'M')
-        return "";  // the reader gives its own error
-    const uint32_t headerSize = Le(d, 14, 4);
-    int64_t width, height, bits;
-    uint32_t compression = 0;
-    if (headerSize == 12) {
-        width = Le(d, 18, 2);
-        height = Le(d, 20, 2);
-        bits = Le(d, 24, 2);
-    } else {
-        if (d.size() < 34)
-            return "";
-        width = static_cast<int32_t>(Le(d, 18, 4));
-        height = static_cast<int32_t>(Le(d, 22, 4));
-        bits = Le(d, 28, 2);
-        compression = Le(d, 30, 4);
-    }
-    width = std::abs(width);
-    height = std::abs(height);
-    if (width * height > kMaxImagePixels)
-        return "the image has more than " + std::to_string(kMaxImagePixels) + " pixels";
-    const int64_t fileBytes = static_cast<int64_t>(d.size());
-    if (compression == 1 || compression == 2) {
-        if (width * height > fileBytes * kMaxRlePixelsPerByte)
-            return "the file is too short for its picture";
-        return "";
-    }
-    if (compression != 0 && compression != 3 && compression != 6)
-        return "";
-    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
-    const uint32_t dataOffset = Le(d, 10, 4);
-    // One row of slack: some writers leave out the last row's padding.
-    if (dataOffset + rowBytes * (height - 1) > fileBytes)
-        return "the file is too short for its picture";
-    return "";
-}
 
 }  // namespace
 
 Raster DecodeWithQImage(const std::filesystem::path& path, const char* format) {
-    const std::vector<uint8_t> data = ReadFileBytes(path, kMaxImageFileBytes);
+    std::vector<uint8_t> data = ReadFileBytes(path, kMaxImageFileBytes);
     if (std::string_view(format) == "bmp") {
-        if (const std::string problem = BmpSizeProblem(data); !problem.empty())
-            throw FormatError(path.string() + ": " + problem);
+        const BmpVerdict verdict = CheckBmpBytes(data);
+        if (!verdict.problem.empty())
+            throw FormatError(path.string() + ": " + verdict.problem);
+        // Qt would leave a row whose padding is missing unread; the padding holds no pixel.
+        if (verdict.paddedSize > data.size())
+            data.resize(verdict.paddedSize, 0);
     }
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()),
                                                static_cast<qsizetype>(data.size()));

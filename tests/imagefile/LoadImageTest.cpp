@@ -121,9 +121,9 @@ TEST(LoadImage, BmpClaimingMoreRowsThanItHoldsIsRefusedAtOnce) {
     Bytes cut = BuildBmp(24, 40, 30, PatternRgb(40, 30));
     cut.resize(cut.size() - 2 * 120);  // two rows missing
     EXPECT_EQ(LoadError(cut, "cut.bmp"), "the file is too short for its picture");
-    cut = BuildBmp(24, 40, 30, PatternRgb(40, 30));
-    cut.resize(cut.size() - 2);  // the last row's padding may be missing
-    EXPECT_NE(LoadError(cut, "pad.bmp"), "the file is too short for its picture");
+    cut = BuildBmp(24, 41, 30, PatternRgb(41, 30));
+    cut.resize(cut.size() - 1);  // the last row's padding may be missing
+    EXPECT_EQ(LoadError(cut, "pad.bmp"), "loaded");
 }
 
 TEST(LoadImage, WrittenBmpAndPngReadBackUnchanged) {

@@ -2,6 +2,9 @@
 // source raster as it was, or loads a complete picture; never a crash or an out-of-bounds access.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+
 #include "common/Errors.h"
 #include "imagefile/LoadImage.h"
 #include "support/TempDir.h"
@@ -35,14 +38,16 @@ Outcome LoadAs(const Bytes& bytes, const std::string& name) {
 }
 
 void ExpectWholePictureOrUnchanged(const Outcome& o, int w, int h) {
-    if (o.raster == kMarker) return;
+    if (o.raster == kMarker)
+        return;
     EXPECT_EQ(o.raster.width, w);
     EXPECT_EQ(o.raster.height, h);
     EXPECT_EQ(o.raster.bytes.size(), size_t(w) * h * 3);
 }
 
 TEST(MalformedImage, TiffCutAtEveryByte) {
-    const Bytes full = BuildTiff(false, {RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3), RgbDirectory(2, 2, PatternRgb(2, 2), 2, 4)});
+    const Bytes full = BuildTiff(false, {RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3),
+                                         RgbDirectory(2, 2, PatternRgb(2, 2), 2, 4)});
     for (size_t length = 0; length < full.size(); ++length) {
         SCOPED_TRACE(length);
         const Outcome o = LoadAs(Bytes(full.begin(), full.begin() + length), "t.tif");
@@ -67,13 +72,25 @@ TEST(MalformedImage, TiffFieldsAtTheirLimits) {
     };
     const Case cases[] = {
         {"width 0", 256, 4, {0}, nullptr},
-        {"width at the maximum", 256, 4, {0xFFFFFFFF}, "Cant read an image of 4294967295 x 2 pixels: at most 268435456 pixels are supported"},
+        {"width at the maximum",
+         256,
+         4,
+         {0xFFFFFFFF},
+         "Cant read an image of 4294967295 x 2 pixels: at most 268435456 pixels are supported"},
         {"height one past the data", 257, 4, {3}, "Error reading image data"},
         {"strip offset at the maximum", 273, 4, {0xFFFFFFFF, 0}, "Error reading image data"},
         {"strip byte count at the maximum", 279, 4, {9, 0xFFFFFFFF}, "Error reading image data"},
         {"no strips at all", 279, 4, {}, "Error reading image data"},
-        {"65535 bits per sample", 258, 3, {65535, 8, 8}, "Cant read RGB image with 65535 bits per sample: only 8 bits per sample are supported"},
-        {"no samples per pixel value", 277, 3, {0}, "Cant read RGB image with 0 samples per pixel: only 3 (red, green, blue) are supported"},
+        {"65535 bits per sample",
+         258,
+         3,
+         {65535, 8, 8},
+         "Cant read RGB image with 65535 bits per sample: only 8 bits per sample are supported"},
+        {"no samples per pixel value",
+         277,
+         3,
+         {0},
+         "Cant read RGB image with 0 samples per pixel: only 3 (red, green, blue) are supported"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +99,8 @@ TEST(MalformedImage, TiffFieldsAtTheirLimits) {
         field->type = c.type;
         field->values = c.values;
         field->stripOffsets = false;
-        if (c.tag == 279 && c.values.empty()) RemoveField(dir, 273);
+        if (c.tag == 279 && c.values.empty())
+            RemoveField(dir, 273);
         const Outcome o = LoadAs(BuildTiff(true, {dir}), "t.tif");
         EXPECT_EQ(o.error, "");
         if (c.message) {
@@ -99,13 +117,14 @@ TEST(MalformedImage, TiffFieldsAtTheirLimits) {
     big[ifd + 1] = 0xFF;
     EXPECT_EQ(LoadAs(big, "t.tif").raster, RasterFromRgb(3, 2, rgb));
     const Outcome far = LoadAs({'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0xFF}, "t.tif");
-    EXPECT_EQ(far.messages, std::vector<std::string>{"Error reading tag Photometric interpretation"});
+    EXPECT_EQ(far.messages,
+              std::vector<std::string>{"Error reading tag Photometric interpretation"});
 }
 
 TEST(MalformedImage, JpegCutAtStructuralPointsIsRefusedWithLibjpegsMessage) {
     const Bytes full = EncodeJpeg(24, 16, PatternRgb(24, 16), JpegColour::kRgb, 85);
-    for (size_t length : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{20}, size_t{100}, size_t{300},
-                          full.size() / 2, full.size() - 3, full.size() - 2}) {
+    for (size_t length : {size_t{0}, size_t{1}, size_t{2}, size_t{3}, size_t{20}, size_t{100},
+                          size_t{300}, full.size() / 2, full.size() - 3, full.size() - 2}) {
         SCOPED_TRACE(length);
         const Outcome o = LoadAs(Bytes(full.begin(), full.begin() + length), "j.jpg");
         EXPECT_FALSE(o.error.empty());
@@ -131,18 +150,25 @@ TEST(MalformedImage, BmpCutAtEveryByteAndHeaderFieldsAtTheirLimits) {
         uint32_t value;
     };
     const Case cases[] = {
-        {"width 0", 18, 0},           {"width at the maximum", 18, 0x7FFFFFFF}, {"width most negative", 18, 0x80000000},
-        {"height at the maximum", 22, 0x7FFFFFFF}, {"bits 0", 28, 0},      {"bits 65535", 28, 0xFFFF},
-        {"data offset past the end", 10, 0xFFFFFFF0}, {"palette of 2^32 - 1", 46, 0xFFFFFFFF},
+        {"width 0", 18, 0},
+        {"width at the maximum", 18, 0x7FFFFFFF},
+        {"width most negative", 18, 0x80000000},
+        {"height at the maximum", 22, 0x7FFFFFFF},
+        {"bits 0", 28, 0},
+        {"bits 65535", 28, 0xFFFF},
+        {"data offset past the end", 10, 0xFFFFFFF0},
+        {"palette of 2^32 - 1", 46, 0xFFFFFFFF},
         {"RLE claims a huge picture", 30, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = full;
         const int width = c.at == 28 ? 2 : 4;
-        for (int b = 0; b < width; ++b) bytes[c.at + b] = static_cast<uint8_t>(c.value >> (8 * b));
+        for (int b = 0; b < width; ++b)
+            bytes[c.at + b] = static_cast<uint8_t>(c.value >> (8 * b));
         if (std::string(c.name) == "RLE claims a huge picture") {
-            for (int b = 0; b < 4; ++b) bytes[22 + b] = static_cast<uint8_t>(0x00100000 >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                bytes[22 + b] = static_cast<uint8_t>(0x00100000 >> (8 * b));
         }
         const Outcome o = LoadAs(bytes, "b.bmp");
         if (o.raster != kMarker) {
@@ -150,6 +176,111 @@ TEST(MalformedImage, BmpCutAtEveryByteAndHeaderFieldsAtTheirLimits) {
         } else {
             EXPECT_FALSE(o.error.empty());
         }
+    }
+}
+
+// A header that claims more picture than the file's bytes can hold is refused before decoding:
+// uncompressed rows exactly (only the last row's padding may be missing), run-length data at
+// the format's best ratio, and the header itself must be whole.
+TEST(MalformedImage, BmpWhosePictureTheBytesCannotCoverIsRefused) {
+    const Bytes rgb24 = BuildBmp(24, 64, 48, PatternRgb(64, 48));
+    const Bytes rgb32 = BuildBmp(32, 5, 3, PatternRgb(5, 3));
+    const Bytes rgb24odd =
+        BuildBmp(24, 5, 3, PatternRgb(5, 3));  // 15 pixel bytes + 1 padding per row
+    Bytes rle = BuildRle8Bmp(255, 100, {});
+    for (int row = 0; row < 100; ++row)
+        rle.insert(rle.end(), {255, 1, 0, row == 99 ? uint8_t(1) : uint8_t(0)});
+    // 29 bytes whose header claims 13824 x 14848 pixels: it used to decode to 1.22 GB.
+    Bytes tiny = BuildBmp(24, 1, 1, {0, 0, 0});
+    for (int b = 0; b < 4; ++b) {
+        tiny[18 + b] = static_cast<uint8_t>(13824 >> (8 * b));
+        tiny[22 + b] = static_cast<uint8_t>(14848 >> (8 * b));
+    }
+    tiny.resize(29);
+    // 17 KB of run-length data claiming 16384 x 16384 pixels.
+    Bytes bigRle = BuildRle8Bmp(16384, 16384, Bytes(17000, 0));
+    const std::string tooShort = "the file is too short for its picture";
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string error;  // "" when the picture loads
+    };
+    const Case cases[] = {
+        {"64 x 48 one byte short", Bytes(rgb24.begin(), rgb24.end() - 1), tooShort},
+        {"32-bit one byte short", Bytes(rgb32.begin(), rgb32.end() - 1), tooShort},
+        {"5 x 3 without the last padding byte", Bytes(rgb24odd.begin(), rgb24odd.end() - 1), ""},
+        {"5 x 3 without padding and one pixel byte", Bytes(rgb24odd.begin(), rgb24odd.end() - 2),
+         tooShort},
+        {"RLE8 whole", rle, ""},
+        {"RLE8 50 bytes short", Bytes(rle.begin(), rle.end() - 50), tooShort},
+        {"RLE8 claiming 16384 x 16384 in 17 KB", bigRle, tooShort},
+        {"29 bytes claiming 13824 x 14848", tiny, "the file is too short for its header"},
+        {"header cut at 33 bytes", Bytes(rgb24.begin(), rgb24.begin() + 33),
+         "the file is too short for its header"},
+        {"header cut at 20 bytes", Bytes(rgb24.begin(), rgb24.begin() + 20),
+         "the file is too short for its header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = LoadAs(c.bytes, "b.bmp");
+        if (c.error.empty()) {
+            EXPECT_EQ(o.error, "");
+            EXPECT_NE(o.raster, kMarker);
+        } else {
+            EXPECT_TRUE(o.error.ends_with(": " + c.error)) << o.error;
+            EXPECT_NE(o.error.find("b.bmp"), std::string::npos) << "the message names the file";
+            EXPECT_EQ(o.raster, kMarker);
+        }
+    }
+    // The missing padding holds no pixel: the picture is exactly the whole file's.
+    EXPECT_EQ(LoadAs(Bytes(rgb24odd.begin(), rgb24odd.end() - 1), "b.bmp").raster,
+              LoadAs(rgb24odd, "b.bmp").raster);
+}
+
+// Fills freed heap memory with `pattern`, so that a decoder that leaves bytes unwritten shows it.
+void PolluteHeap(uint8_t pattern) {
+    std::vector<std::unique_ptr<uint8_t[]>> blocks;
+    for (size_t size = 16; size <= (size_t{1} << 16); size *= 2) {
+        for (int i = 0; i < 8; ++i) {
+            blocks.push_back(std::make_unique<uint8_t[]>(size));
+            std::memset(blocks.back().get(), pattern, size);
+        }
+    }
+}
+
+// Every decoder writes every byte of the picture it returns, whatever the file leaves out.
+TEST(MalformedImage, NoUninitialisedByteReachesAPicture) {
+    const Bytes rgb24odd = BuildBmp(24, 5, 3, PatternRgb(5, 3));
+    // Row 0, a skip over row 1 (delta 0, 1), row 2, end of bitmap.
+    const Bytes skipped = BuildRle8Bmp(4, 3, {4, 1, 0, 0, 0, 2, 0, 1, 4, 1, 0, 1});
+    // End of bitmap after the first of three rows of 300 pixels.
+    const Bytes endsEarly =
+        BuildRle8Bmp(300, 3, {255, 1, 45, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const Bytes jpeg = EncodeJpeg(24, 16, PatternRgb(24, 16), JpegColour::kRgb, 85);
+    const Bytes tiff = BuildTiff(false, {RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3)});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"BMP without its last padding byte", Bytes(rgb24odd.begin(), rgb24odd.end() - 1), "b.bmp"},
+        {"RLE8 skipping a row", skipped, "b.bmp"},
+        {"RLE8 ending early", endsEarly, "b.bmp"},
+        {"JPEG", jpeg, "j.jpg"},
+        {"TIFF", tiff, "t.tif"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PolluteHeap(0x00);
+        const Outcome first = LoadAs(c.bytes, c.file);
+        PolluteHeap(0xFF);
+        const Outcome second = LoadAs(c.bytes, c.file);
+        PolluteHeap(0x5A);
+        const Outcome third = LoadAs(c.bytes, c.file);
+        EXPECT_EQ(first.error, "");
+        EXPECT_EQ(first.raster, second.raster);
+        EXPECT_EQ(first.raster, third.raster);
     }
 }
 

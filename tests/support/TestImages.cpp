@@ -233,6 +233,29 @@ Bytes BuildBmp(int bitsPerPixel, int width, int height, const Bytes& rgb) {
     return bmp;
 }
 
+Bytes BuildRle8Bmp(int width, int height, const Bytes& encoded) {
+    const uint32_t dataOffset = 14 + 40 + 4 * 2;
+    Bytes bmp = {'B', 'M'};
+    Le32(bmp, dataOffset + static_cast<uint32_t>(encoded.size()));
+    Le32(bmp, 0);
+    Le32(bmp, dataOffset);
+    Le32(bmp, 40);
+    Le32(bmp, static_cast<uint32_t>(width));
+    Le32(bmp, static_cast<uint32_t>(height));
+    Le16(bmp, 1);
+    Le16(bmp, 8);
+    Le32(bmp, 1);  // BI_RLE8
+    Le32(bmp, static_cast<uint32_t>(encoded.size()));
+    Le32(bmp, 2835);
+    Le32(bmp, 2835);
+    Le32(bmp, 2);
+    Le32(bmp, 0);
+    Le32(bmp, 0x000000);
+    Le32(bmp, 0xFFFFFF);
+    bmp.insert(bmp.end(), encoded.begin(), encoded.end());
+    return bmp;
+}
+
 // ---- JPEG ----
 
 Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int quality) {

@@ -55,6 +55,8 @@ void RemoveField(TiffDirectory& directory, uint16_t tag);
 // A bottom-up BI_RGB bitmap of 1, 8 (palette), 16 (5-5-5), 24 or 32 bits per pixel. For 1 and 8
 // bits the colours are mapped to a palette the function builds (1-bit: black and white).
 Bytes BuildBmp(int bitsPerPixel, int width, int height, const Bytes& rgb);
+// An 8-bit run-length bitmap with the palette black, white and the given encoded pixel data.
+Bytes BuildRle8Bmp(int width, int height, const Bytes& encoded);
 
 // ---- JPEG ----
 enum class JpegColour { kRgb, kGrey, kCmyk };
