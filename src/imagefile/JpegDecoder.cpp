@@ -18,28 +18,58 @@ namespace {
 
 constexpr int64_t kMaxJpegFileBytes = int64_t{1} << 30;
 
-// libjpeg's error manager extended with the place to jump back to and the message to report.
+enum class Outcome {
+    kDecoded,
+    kLibraryError,
+    kUnsupportedColour,
+    kTooLarge,
+    kOutOfMemory,
+    kOverWorkingMemory,
+    kTooManyScans
+};
+
+// libjpeg's error manager extended with the place to jump back to and the message to report,
+// and the progress monitor that counts scans.
 struct ErrorManager {
     jpeg_error_mgr pub;
+    jpeg_progress_mgr progress;
     std::jmp_buf jump;
+    Outcome failure;
     char message[JMSG_LENGTH_MAX];
 };
 
 void OnFatalError(j_common_ptr cinfo) {
     auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, errors->message);
+    // Without a backing store, libjpeg says this when a whole-image buffer would pass the
+    // working-memory limit: the budget, not a broken file.
+    const int code = cinfo->err->msg_code;
+    errors->failure = code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY
+                          ? Outcome::kOverWorkingMemory
+                          : Outcome::kLibraryError;
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings stay quiet, except that data ending before the image does is an error: libjpeg would
-// fill the rest with grey and call it a success.
+// Warnings stay quiet, except that data ending before the image does is an error, with or
+// without an end marker after it: libjpeg would fill the rest with grey and call it a success.
 void OnMessage(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnFatalError(cinfo);
+    const int code = cinfo->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+        OnFatalError(cinfo);
 }
 
 void OnOutputMessage(j_common_ptr) {}
 
-enum class Outcome { kDecoded, kLibraryError, kUnsupportedColour, kTooLarge, kOutOfMemory };
+// Each scan of a progressive file is a pass over the whole picture; a file of thousands of
+// empty scans would keep the decoder busy for minutes.
+void OnProgress(j_common_ptr cinfo) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number <= kMaxJpegScans)
+        return;
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    errors->failure = Outcome::kTooManyScans;
+    std::longjmp(errors->jump, 1);
+}
 
 // Plain C-style decoding: no object with a destructor lives in this frame, so longjmp out of
 // libjpeg is safe. `pixels` belongs to the caller.
@@ -50,11 +80,14 @@ Outcome Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, i
     errors->pub.error_exit = OnFatalError;
     errors->pub.emit_message = OnMessage;
     errors->pub.output_message = OnOutputMessage;
+    errors->progress.progress_monitor = OnProgress;
     if (setjmp(errors->jump)) {
         jpeg_destroy_decompress(&cinfo);
-        return Outcome::kLibraryError;
+        return errors->failure;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.progress = &errors->progress;
+    cinfo.mem->max_memory_to_use = kMaxJpegWorkingBytes;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
@@ -92,7 +125,8 @@ Raster DecodeJpegFile(const std::filesystem::path& path) {
     Raster raster;
     ErrorManager errors{};
     const std::string name = path.string();
-    switch (Decode(data.data(), data.size(), &raster.bytes, &raster.width, &raster.height, &errors)) {
+    switch (
+        Decode(data.data(), data.size(), &raster.bytes, &raster.width, &raster.height, &errors)) {
         case Outcome::kDecoded:
             return raster;
         case Outcome::kLibraryError:
@@ -100,10 +134,17 @@ Raster DecodeJpegFile(const std::filesystem::path& path) {
         case Outcome::kUnsupportedColour:
             throw FormatError(name + ": CMYK and YCCK JPEG images are not supported");
         case Outcome::kTooLarge:
-            throw FormatError(name + ": the image has more than " + std::to_string(kMaxImagePixels) +
-                              " pixels");
+            throw FormatError(name + ": the image has more than " +
+                              std::to_string(kMaxImagePixels) + " pixels");
         case Outcome::kOutOfMemory:
             throw FormatError(name + ": not enough memory for the image");
+        case Outcome::kOverWorkingMemory:
+            throw FormatError(name + ": decoding needs more than the " +
+                              std::to_string(kMaxJpegWorkingBytes / (1024 * 1024)) +
+                              " MiB of working memory a JPEG may take");
+        case Outcome::kTooManyScans:
+            throw FormatError(name + ": the file has more than " + std::to_string(kMaxJpegScans) +
+                              " progressive scans");
     }
     throw FormatError(name + ": cannot be decoded");
 }

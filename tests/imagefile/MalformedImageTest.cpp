@@ -237,6 +237,69 @@ TEST(MalformedImage, BmpWhosePictureTheBytesCannotCoverIsRefused) {
               LoadAs(rgb24odd, "b.bmp").raster);
 }
 
+size_t FindMarker(const Bytes& jpeg, uint8_t marker, bool last) {
+    size_t found = jpeg.size();
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) {
+            found = i;
+            if (!last)
+                break;
+        }
+    }
+    return found;
+}
+
+// A JPEG's header can claim a picture, and a file can hold scans, far beyond what its bytes
+// justify; and data cut short stays an error when an end marker follows the cut.
+TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
+    const Bytes progressive = EncodeProgressiveJpeg(32, 32, PatternRgb(32, 32));
+    // A few hundred bytes whose frame header claims 16000 x 16000: it took 2.27 GB and 15 s.
+    Bytes claims = progressive;
+    const size_t frame = FindMarker(claims, 0xC2, false);
+    for (size_t at : {frame + 5, frame + 7}) {
+        claims[at] = 16000 >> 8;
+        claims[at + 1] = 16000 & 0xFF;
+    }
+    // The last scan repeated until the file has hundreds of them.
+    const size_t lastScan = FindMarker(progressive, 0xDA, true);
+    const size_t end = FindMarker(progressive, 0xD9, true);
+    const auto withScans = [&](int repeats) {
+        Bytes bytes(progressive.begin(), progressive.begin() + end);
+        for (int i = 0; i < repeats; ++i)
+            bytes.insert(bytes.end(), progressive.begin() + lastScan, progressive.begin() + end);
+        bytes.insert(bytes.end(), {0xFF, 0xD9});
+        return bytes;
+    };
+    const Bytes baseline = EncodeJpeg(64, 64, PatternRgb(64, 64), JpegColour::kRgb, 90);
+    Bytes cutThenEnd(baseline.begin(), baseline.begin() + baseline.size() / 2);
+    cutThenEnd.insert(cutThenEnd.end(), {0xFF, 0xD9});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::string error;  // "" when it loads
+    };
+    const Case cases[] = {
+        {"progressive", progressive, ""},
+        {"progressive with 200 more scans", withScans(200), ""},
+        {"progressive with 2000 more scans", withScans(2000),
+         "the file has more than 300 progressive scans"},
+        {"claims 16000 x 16000", claims,
+         "decoding needs more than the 512 MiB of working memory a JPEG may take"},
+        {"cut, then an end marker", cutThenEnd, "Corrupt JPEG data: premature end of data segment"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome o = LoadAs(c.bytes, "j.jpg");
+        if (c.error.empty()) {
+            EXPECT_EQ(o.error, "");
+            EXPECT_EQ(o.raster.width, 32);
+        } else {
+            EXPECT_TRUE(o.error.ends_with("j.jpg: " + c.error)) << o.error;
+            EXPECT_EQ(o.raster, kMarker);
+        }
+    }
+}
+
 // Fills freed heap memory with `pattern`, so that a decoder that leaves bytes unwritten shows it.
 void PolluteHeap(uint8_t pattern) {
     std::vector<std::unique_ptr<uint8_t[]>> blocks;

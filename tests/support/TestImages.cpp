@@ -258,7 +258,20 @@ Bytes BuildRle8Bmp(int width, int height, const Bytes& encoded) {
 
 // ---- JPEG ----
 
+namespace {
+Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality, bool progressive);
+}
+
 Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int quality) {
+    return EncodeJpegWith(width, height, rgb, colour, quality, false);
+}
+
+Bytes EncodeProgressiveJpeg(int width, int height, const Bytes& rgb) {
+    return EncodeJpegWith(width, height, rgb, JpegColour::kRgb, 90, true);
+}
+
+namespace {
+Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality, bool progressive) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -273,6 +286,7 @@ Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int
     cinfo.in_color_space = colour == JpegColour::kRgb ? JCS_RGB : colour == JpegColour::kGrey ? JCS_GRAYSCALE : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row(static_cast<size_t>(width) * components);
     for (int y = 0; y < height; ++y) {
@@ -291,5 +305,7 @@ Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int
     free(buffer);
     return out;
 }
+
+}  // namespace
 
 }  // namespace huecast::test

@@ -61,5 +61,7 @@ Bytes BuildRle8Bmp(int width, int height, const Bytes& encoded);
 // ---- JPEG ----
 enum class JpegColour { kRgb, kGrey, kCmyk };
 Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int quality);
+// A progressive colour JPEG (libjpeg's simple progression).
+Bytes EncodeProgressiveJpeg(int width, int height, const Bytes& rgb);
 
 }  // namespace huecast::test
