@@ -17,8 +17,6 @@
 namespace huecast::app {
 namespace {
 
-// A real version file is a few hundred bytes; anything near this size is not one.
-constexpr int64_t kMaxVersionFileBytes = 1024 * 1024;
 constexpr size_t kMaxVersionChars = 64;
 // One address plus ten redirections: enough for any move of the server, and a loop of
 // redirections cannot keep the command going.
@@ -85,8 +83,8 @@ private:
     size_t pos_ = 0;
 };
 
-VersionFile ReadVersionFile(const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxVersionFileBytes);
+VersionFile ReadVersionFile(const std::filesystem::path& path, int64_t maxBytes) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, maxBytes);
     return ParseVersionFile(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
@@ -94,27 +92,27 @@ VersionFile ReadVersionFile(const std::filesystem::path& path) {
 // The progress dialog is closed again before the caller shows any message about the result.
 DownloadStatus DownloadShowingProgress(Toolkit& toolkit, Downloader& downloader,
                                        const std::string& url,
-                                       const std::filesystem::path& destination,
+                                       const std::filesystem::path& destination, int64_t maxBytes,
                                        const std::string& text) {
     std::unique_ptr<ProgressReporter> progress = toolkit.BeginProgress(text);
-    return downloader.Download(url, destination, progress.get()).status;
+    return downloader.Download(url, destination, maxBytes, progress.get()).status;
 }
 
 // The version file at the end of the redirections, or nothing when the command ends early.
 std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolkit,
-                                            Downloader& downloader) {
+                                            Downloader& downloader, int64_t maxBytes) {
     const std::filesystem::path versionPath = workspace.startupFolder / kVersionFileName;
     for (int fetched = 1;; ++fetched) {
         ReadUpdateUrl(workspace);
         const DownloadStatus status =
             DownloadShowingProgress(toolkit, downloader, workspace.updateAddress, versionPath,
-                                    msg::kDownloadingVersionInfo);
+                                    maxBytes, msg::kDownloadingVersionInfo);
         if (status == DownloadStatus::Cancelled) return std::nullopt;
         if (status == DownloadStatus::Failed) {
             toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed);
             return std::nullopt;
         }
-        VersionFile file = ReadVersionFile(versionPath);
+        VersionFile file = ReadVersionFile(versionPath, maxBytes);
         if (file.line2 != kRedirectMarker) return file;
         toolkit.ShowMessage(msg::kWritingRedirection);
         // Written before the next fetch so that the move outlasts a failure further on.
@@ -123,7 +121,8 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
     }
 }
 
-void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& downloader) {
+void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& downloader,
+                 int64_t maxBytes) {
     std::string caption = msg::kVersionPrefix;
     caption += FormatReal(file.version);
     caption += msg::kAvailableSuffix;
@@ -136,8 +135,8 @@ void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& download
     const std::optional<std::string> target = toolkit.SaveFileDialog(request);
     if (!target) return;
 
-    const DownloadStatus status =
-        DownloadShowingProgress(toolkit, downloader, file.line3, *target, msg::kDownloadingUpdate);
+    const DownloadStatus status = DownloadShowingProgress(toolkit, downloader, file.line3, *target,
+                                                          maxBytes, msg::kDownloadingUpdate);
     if (status == DownloadStatus::Failed) toolkit.ShowErrorBox(msg::kUpdateDownloadFailed);
     if (status == DownloadStatus::Complete) toolkit.ShowMessage(msg::kDownloadComplete);
 }
@@ -174,11 +173,17 @@ void ReadUpdateUrl(Workspace& workspace) {
 }
 
 void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader) {
-    const std::optional<VersionFile> file = FetchVersionFile(workspace, toolkit, downloader);
+    CheckUpdate(workspace, toolkit, downloader, UpdateSizeLimits{});
+}
+
+void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader,
+                 const UpdateSizeLimits& limits) {
+    const std::optional<VersionFile> file =
+        FetchVersionFile(workspace, toolkit, downloader, limits.versionFileBytes);
     if (!file) return;
     const int comparison = CompareWithProgramVersion(file->version);
     if (comparison > 0) {
-        OfferUpdate(*file, toolkit, downloader);
+        OfferUpdate(*file, toolkit, downloader, limits.archiveBytes);
     } else if (comparison == 0) {
         std::string text = msg::kLatestVersionPrefix;
         text += FormatReal(file->version);

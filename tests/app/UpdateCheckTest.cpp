@@ -266,6 +266,66 @@ TEST_F(UpdateCheckTest, FailedVersionDownloadShowsErrorAndKeepsTheOlderVersionFi
     }
 }
 
+TEST_F(UpdateCheckTest, VersionFileOverOneMebibyteFailsAndKeepsTheOlderVersionFile) {
+    struct Case {
+        const char* name;
+        size_t size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"exactly 1 MiB", 1024 * 1024, true},
+        {"one byte more", 1024 * 1024 + 1, false},
+        {"50 MiB", 50 * 1024 * 1024, false},
+    };
+    const std::string older = "1.2\r\nolder\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = "1.2\r\n" + std::string(c.size - 5, 'x');
+        workspace.updateAddress = Serve("hcversion.txt", content);
+        test::WriteBytes(startup / kVersionFileName, Bytes(older));
+        test::ScriptedToolkit user;
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events,
+                  (std::vector<std::string>{kChecking, c.accepted ? kOlder : kVersionInfoFailed}));
+        EXPECT_TRUE(StartupText(kVersionFileName) == (c.accepted ? content : older));
+        EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
+    }
+}
+
+TEST_F(UpdateCheckTest, ArchiveOverTheLimitFailsAndKeepsTheOlderFile) {
+    struct Case {
+        const char* name;
+        size_t size;
+        bool accepted;
+    };
+    UpdateSizeLimits limits;
+    limits.archiveBytes = 100000;
+    const Case cases[] = {
+        {"at the limit", 100000, true},
+        {"one byte more", 100001, false},
+        {"ten times the limit", 1000000, false},
+    };
+    const fs::path target = downloads / "huecast-1.301.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive(c.size, 'z');
+        const std::string archiveUrl =
+            Serve(test::Concat({std::to_string(c.size), ".zip"}), archive);
+        workspace.updateAddress = Serve("hcversion.txt", NewerRelease(archiveUrl));
+        test::WriteBytes(target, Bytes("older archive"));
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {true};
+        user.saveAnswers = {target.string()};
+        CheckUpdate(workspace, user, downloader, limits);
+        EXPECT_EQ(user.events,
+                  (std::vector<std::string>{kChecking, "question: Version 1.301 available",
+                                            "save: huecast-1.301.zip", kDownloading,
+                                            c.accepted ? kComplete : kArchiveFailed}));
+        EXPECT_TRUE(test::ReadText(target) == (c.accepted ? archive : "older archive"));
+        EXPECT_EQ(FilesIn(downloads), std::vector<std::string>{"huecast-1.301.zip"});
+    }
+}
+
 TEST_F(UpdateCheckTest, CancelDuringVersionDownloadEndsWithoutMessage) {
     workspace.updateAddress = Serve("hcversion.txt", "1.2\r\n");
     toolkit.cancelAtUpdate = {1};
