@@ -1,5 +1,6 @@
 #include "app/UpdateCheck.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -22,9 +23,29 @@ constexpr size_t kMaxVersionChars = 64;
 // redirections cannot keep the command going.
 constexpr int kMaxVersionFilesPerCheck = 11;
 constexpr const char* kRedirectMarker = "redirect";
+constexpr const char* kNotWebRedirectionPrefix =
+    "The update server redirected to an address that is not http or https: ";
 constexpr const char* kArchiveFilter =
     "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip";
 constexpr const char* kArchiveExtension = "zip";
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() &&
+           std::equal(
+               lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
+               [](char prefixChar, char textChar) { return prefixChar == AsciiLower(textChar); });
+}
+
+// updateurl.txt outlives the run and every later check starts from it, so a server must not be
+// able to plant a file:, ftp: or other address there, even one the downloader would refuse.
+bool IsWebAddress(std::string_view address) {
+    return StartsWithIgnoringAsciiCase(address, "http://") ||
+           StartsWithIgnoringAsciiCase(address, "https://");
+}
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -114,6 +135,10 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
         }
         VersionFile file = ReadVersionFile(versionPath, maxBytes);
         if (file.line2 != kRedirectMarker) return file;
+        if (!IsWebAddress(file.line3)) {
+            toolkit.ShowErrorBox(kNotWebRedirectionPrefix + file.line3);
+            return std::nullopt;
+        }
         toolkit.ShowMessage(msg::kWritingRedirection);
         // Written before the next fetch so that the move outlasts a failure further on.
         WriteFileReplacing(workspace.startupFolder / kUpdateUrlFileName, file.line3);

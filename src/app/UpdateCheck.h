@@ -59,10 +59,11 @@ int CompareWithProgramVersion(double webVersion);
 // if that file exists. Throws IoError when it exists but cannot be read.
 void ReadUpdateUrl(Workspace& workspace);
 
-// The Check Update command. Network failures, and a version file or archive larger than its
-// limit, end it with an error box; a cancelled download ends it silently; a version file or
-// updateurl.txt that cannot be read or written throws (IoError, FormatError, or HueCastError
-// "Invalid numeric input") for the top-level handler. The first form uses the limits above.
+// The Check Update command. Network failures, a version file or archive larger than its limit,
+// and a redirection to an address that is not http:// or https:// end it with an error box; a
+// cancelled download ends it silently; a version file or updateurl.txt that cannot be read or
+// written throws (IoError, FormatError, or HueCastError "Invalid numeric input") for the
+// top-level handler. The first form uses the limits above.
 void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader);
 void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader,
                  const UpdateSizeLimits& limits);

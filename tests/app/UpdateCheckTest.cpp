@@ -398,6 +398,76 @@ TEST_F(UpdateCheckTest, RedirectionWrittenBeforeCancelStaysWritten) {
     EXPECT_EQ(StartupText(kUpdateUrlFileName), next);
 }
 
+TEST_F(UpdateCheckTest, RedirectionToAnAddressThatIsNotWebIsRefusedBeforeItIsWritten) {
+    const std::string port = std::to_string(server_->port());
+    const std::vector<std::string> addresses = {
+        "file:///etc/passwd",
+        "FILE:///etc/passwd",
+        test::Concat({"ftp://127.0.0.1:", port, "/hcversion.txt"}),
+        "javascript:alert(1)",
+        "",
+        test::Concat({"//127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({"127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({" http://127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({"http:/127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({"httpx://127.0.0.1:", port, "/hcversion.txt"}),
+    };
+    // Without updateurl.txt, and with one that led to the hostile version file.
+    for (const bool hadUpdateUrl : {false, true}) {
+        for (const std::string& address : addresses) {
+            SCOPED_TRACE(test::Concat({hadUpdateUrl ? "with updateurl.txt: " : "", address}));
+            fs::remove(startup / kUpdateUrlFileName);
+            const std::string hostile =
+                Serve("hostile.txt", test::Concat({"9.9\r\nredirect\r\n", address, "\r\n"}));
+            const std::string updateUrl = test::Concat({hostile, "\r\n"});
+            if (hadUpdateUrl)
+                test::WriteBytes(startup / kUpdateUrlFileName, Bytes(updateUrl));
+            workspace.updateAddress = hadUpdateUrl ? Nowhere() : hostile;
+            test::ScriptedToolkit user;
+
+            CheckUpdate(workspace, user, downloader);
+
+            const std::string refusal = test::Concat(
+                {"The update server redirected to an address that is not http or https: ",
+                 address});
+            EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, Event("error", refusal)}));
+            EXPECT_EQ(workspace.updateAddress, hostile);
+            if (hadUpdateUrl) {
+                EXPECT_EQ(StartupText(kUpdateUrlFileName), updateUrl);
+            } else {
+                EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
+            }
+        }
+    }
+}
+
+TEST_F(UpdateCheckTest, RedirectionSchemeIsReadInAnyCase) {
+    Serve("moved.txt", "1.3\r\n");
+    const std::string port = std::to_string(server_->port());
+    const std::string unused = std::to_string(test::UnusedLocalPort());
+    struct Case {
+        std::string address;
+        std::string lastEvent;
+    };
+    const Case cases[] = {
+        {test::Concat({"HTTP://127.0.0.1:", port, "/", served_, "/moved.txt"}), Latest("1.3")},
+        {test::Concat({"hTtP://127.0.0.1:", port, "/", served_, "/moved.txt"}), Latest("1.3")},
+        // No TLS server here: that the move is written and followed is what counts.
+        {test::Concat({"HtTpS://127.0.0.1:", unused, "/hcversion.txt"}), kVersionInfoFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        fs::remove(startup / kUpdateUrlFileName);
+        workspace.updateAddress =
+            Serve("mover.txt", test::Concat({"9.9\r\nredirect\r\n", c.address, "\r\n"}));
+        test::ScriptedToolkit user;
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, kWritingRedirection, kChecking,
+                                                         c.lastEvent}));
+        EXPECT_EQ(StartupText(kUpdateUrlFileName), c.address);
+    }
+}
+
 TEST_F(UpdateCheckTest, VersionThatIsNotANumberStopsTheCommand) {
     workspace.updateAddress = Serve("hcversion.txt", "abc\r\nupdate.zip\r\n");
     try {
