@@ -14,6 +14,7 @@
 #include "common/Messages.h"
 #include "common/Rounding.h"
 #include "common/SafeFile.h"
+#include "profile/SavePath.h"
 
 namespace huecast::app {
 namespace {
@@ -28,6 +29,8 @@ constexpr const char* kNotWebRedirectionPrefix =
 constexpr const char* kArchiveFilter =
     "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip";
 constexpr const char* kArchiveExtension = "zip";
+// Proposed when the version file's name has nothing left after its folder part.
+constexpr const char* kFallbackArchiveName = "update.zip";
 
 char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -146,8 +149,25 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
     }
 }
 
-void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& downloader,
-                 int64_t maxBytes) {
+// The save dialog is only offered a name: a folder part from the server, with either separator,
+// must not choose where the download lands or climb out of the folder the dialog shows.
+std::string ProposedArchiveName(std::string_view line2) {
+    const size_t separator = line2.find_last_of("/\\");
+    const std::string_view name =
+        separator == std::string_view::npos ? line2 : line2.substr(separator + 1);
+    if (name.empty() || name == "." || name == "..") return kFallbackArchiveName;
+    return std::string(name);
+}
+
+// The folder of the last saved profile, else the start-up folder: a place the user chose.
+std::string ArchiveStartFolder(const Workspace& workspace) {
+    const std::optional<std::string> saved = ReadSavePath(workspace.startupFolder);
+    if (saved && !saved->empty()) return *saved;
+    return workspace.startupFolder.string();
+}
+
+void OfferUpdate(const Workspace& workspace, const VersionFile& file, Toolkit& toolkit,
+                 Downloader& downloader, int64_t maxBytes) {
     std::string caption = msg::kVersionPrefix;
     caption += FormatReal(file.version);
     caption += msg::kAvailableSuffix;
@@ -156,7 +176,8 @@ void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& download
     FileDialogSpec request;
     request.filter = kArchiveFilter;
     request.defaultExtension = kArchiveExtension;
-    request.proposedName = file.line2;
+    request.proposedName = ProposedArchiveName(file.line2);
+    request.startFolder = ArchiveStartFolder(workspace);
     const std::optional<std::string> target = toolkit.SaveFileDialog(request);
     if (!target) return;
 
@@ -208,7 +229,7 @@ void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader,
     if (!file) return;
     const int comparison = CompareWithProgramVersion(file->version);
     if (comparison > 0) {
-        OfferUpdate(*file, toolkit, downloader, limits.archiveBytes);
+        OfferUpdate(workspace, *file, toolkit, downloader, limits.archiveBytes);
     } else if (comparison == 0) {
         std::string text = msg::kLatestVersionPrefix;
         text += FormatReal(file->version);

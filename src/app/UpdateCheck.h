@@ -63,7 +63,9 @@ void ReadUpdateUrl(Workspace& workspace);
 // and a redirection to an address that is not http:// or https:// end it with an error box; a
 // cancelled download ends it silently; a version file or updateurl.txt that cannot be read or
 // written throws (IoError, FormatError, or HueCastError "Invalid numeric input") for the
-// top-level handler. The first form uses the limits above.
+// top-level handler. The archive's save dialog proposes the base name of line 2 (or
+// "update.zip") and starts in the folder of savepath.txt, else in the start-up folder; an
+// unreadable savepath.txt throws IoError. The first form uses the limits above.
 void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader);
 void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader,
                  const UpdateSizeLimits& limits);

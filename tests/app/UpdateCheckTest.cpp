@@ -13,6 +13,7 @@
 #include "app/UpdateCheck.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "profile/SavePath.h"
 #include "support/TempDir.h"
 
 namespace huecast::app {
@@ -198,6 +199,71 @@ TEST_F(UpdateCheckTest, DecliningOrCancellingTheSaveDialogEndsWithoutMessage) {
         CheckUpdate(workspace, user, downloader);
         EXPECT_EQ(user.events, c.events);
         EXPECT_TRUE(FilesIn(downloads).empty());
+    }
+}
+
+TEST_F(UpdateCheckTest, ProposedArchiveNameIsTheBaseNameOfLineTwo) {
+    struct Case {
+        std::string line2;
+        std::string proposed;
+    };
+    const Case cases[] = {
+        {"huecast-1.301.zip", "huecast-1.301.zip"},
+        {"/somewhere/autostart.sh", "autostart.sh"},
+        {"..\\..\\evil.zip", "evil.zip"},
+        {"../x.zip", "x.zip"},
+        {"C:\\Users\\Public\\evil.zip", "evil.zip"},
+        {"mixed\\sep/arators\\name.zip", "name.zip"},
+        {"", "update.zip"},
+        {".", "update.zip"},
+        {"..", "update.zip"},
+        {"folder/", "update.zip"},
+        {"folder\\", "update.zip"},
+        {"/../..", "update.zip"},
+        {"folder\\.", "update.zip"},
+        {"..zip", "..zip"},
+    };
+    const std::string archiveUrl = Serve("huecast-1.301.zip", "PK archive");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line2);
+        workspace.updateAddress = Serve(
+            "hcversion.txt", test::Concat({"1.301\r\n", c.line2, "\r\n", archiveUrl, "\r\n"}));
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {true};
+        user.saveAnswers = {std::nullopt};
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events,
+                  (std::vector<std::string>{kChecking, "question: Version 1.301 available",
+                                            Event("save", c.proposed)}));
+        EXPECT_TRUE(FilesIn(downloads).empty());
+    }
+}
+
+TEST_F(UpdateCheckTest, SaveDialogStartsInTheLastProfileFolderElseTheStartupFolder) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> savePath;  // nothing: no savepath.txt
+        std::string startFolder;
+    };
+    const std::string startupFolder = startup.path().string();
+    const Case cases[] = {
+        {"no profile saved yet", std::nullopt, startupFolder},
+        {"last profile folder", "/home/someone/profiles", "/home/someone/profiles"},
+        {"first line only", "/home/someone/icc\r\nsecond\r\n", "/home/someone/icc"},
+        {"saving was cancelled", "", startupFolder},
+    };
+    workspace.updateAddress =
+        Serve("hcversion.txt", NewerRelease(Serve("huecast-1.301.zip", "PK archive")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(startup / kSavePathFile);
+        if (c.savePath) test::WriteBytes(startup / kSavePathFile, Bytes(*c.savePath));
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {true};
+        user.saveAnswers = {std::nullopt};
+        CheckUpdate(workspace, user, downloader);
+        ASSERT_EQ(user.saveSpecs.size(), 1u);
+        EXPECT_EQ(user.saveSpecs[0].startFolder, c.startFolder);
     }
 }
 
@@ -420,8 +486,7 @@ TEST_F(UpdateCheckTest, RedirectionToAnAddressThatIsNotWebIsRefusedBeforeItIsWri
             const std::string hostile =
                 Serve("hostile.txt", test::Concat({"9.9\r\nredirect\r\n", address, "\r\n"}));
             const std::string updateUrl = test::Concat({hostile, "\r\n"});
-            if (hadUpdateUrl)
-                test::WriteBytes(startup / kUpdateUrlFileName, Bytes(updateUrl));
+            if (hadUpdateUrl) test::WriteBytes(startup / kUpdateUrlFileName, Bytes(updateUrl));
             workspace.updateAddress = hadUpdateUrl ? Nowhere() : hostile;
             test::ScriptedToolkit user;
 
