@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -23,6 +25,9 @@ constexpr const char* kAllowedProtocols = "http,https";
 struct Transfer {
     const WritePiece* write = nullptr;
     std::string writeError;
+    int64_t maxBytes = 0;
+    int64_t received = 0;  // never more than maxBytes
+    bool tooLarge = false;
     ProgressReporter* progress = nullptr;
     bool cancelled = false;
     std::exception_ptr error;
@@ -31,6 +36,14 @@ struct Transfer {
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t bytes = size * count;
+    // Checked before the piece is written, in a form that cannot overflow: a body whose length
+    // was not announced is stopped at the limit, not after it.
+    const int64_t room = transfer->maxBytes - transfer->received;
+    if (static_cast<uint64_t>(bytes) > static_cast<uint64_t>(room)) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    transfer->received += static_cast<int64_t>(bytes);
     try {
         (*transfer->write)(std::span(reinterpret_cast<const uint8_t*>(data), bytes));
         return bytes;
@@ -74,6 +87,10 @@ bool Configure(CURL* curl, const std::string& url, const CurlLimits& limits, Tra
     ok = ok && curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_MAXREDIRS, limits.maxRedirects) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L) == CURLE_OK;
+    // Refuses at once a body whose announced length is too large, before any of it arrives.
+    // libcurl reads 0 as "no limit"; the write callback still holds the line then.
+    ok = ok && curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+                                static_cast<curl_off_t>(transfer.maxBytes)) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds) ==
                    CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
@@ -91,6 +108,14 @@ bool Configure(CURL* curl, const std::string& url, const CurlLimits& limits, Tra
 
 DownloadResult Failure(std::string detail) { return {DownloadStatus::Failed, std::move(detail)}; }
 
+DownloadResult TooLarge(const std::string& url, int64_t maxBytes) {
+    std::string detail = url;
+    detail += ": more than the ";
+    detail += std::to_string(maxBytes);
+    detail += " bytes this download accepts";
+    return Failure(detail);
+}
+
 }  // namespace
 
 CurlDownloader::CurlDownloader() : CurlDownloader(CurlLimits{}) {}
@@ -101,7 +126,7 @@ CurlDownloader::CurlDownloader(CurlLimits limits) : limits_(limits) {
 }
 
 DownloadResult CurlDownloader::Download(const std::string& url,
-                                        const std::filesystem::path& destination,
+                                        const std::filesystem::path& destination, int64_t maxBytes,
                                         ProgressReporter* progress) {
     EasyHandle curl(curl_easy_init(), &curl_easy_cleanup);
     if (!curl) return Failure("libcurl could not start a transfer");
@@ -115,6 +140,7 @@ DownloadResult CurlDownloader::Download(const std::string& url,
             Transfer transfer;
             transfer.write = &write;
             transfer.progress = progress;
+            transfer.maxBytes = std::max<int64_t>(maxBytes, 0);
             char errorText[CURL_ERROR_SIZE] = {};
             if (!Configure(curl.get(), url, limits_, transfer, errorText)) {
                 result = Failure("libcurl refused the download's safety options");
@@ -125,6 +151,10 @@ DownloadResult CurlDownloader::Download(const std::string& url,
             // A cancel counts even if the last bytes arrived meanwhile: the user said no.
             if (transfer.cancelled) {
                 result = {DownloadStatus::Cancelled, {}};
+                throw Abandon{};
+            }
+            if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+                result = TooLarge(url, transfer.maxBytes);
                 throw Abandon{};
             }
             if (rc == CURLE_WRITE_ERROR) {

@@ -2,6 +2,7 @@
 // talks to the Downloader interface; CurlDownloader is the real one, built on libcurl.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -24,10 +25,11 @@ class Downloader {
 public:
     virtual ~Downloader() = default;
     // Fetches `url` into `destination`, replacing it only when the whole body has arrived.
-    // `progress` (may be null) hears about every step and can cancel. Never throws for a
-    // network or file failure: they are results.
+    // A body of more than `maxBytes` bytes (>= 0) fails as soon as that is known, so a server
+    // cannot fill the disk. `progress` (may be null) hears about every step and can cancel.
+    // Never throws for a network or file failure: they are results.
     virtual DownloadResult Download(const std::string& url,
-                                    const std::filesystem::path& destination,
+                                    const std::filesystem::path& destination, int64_t maxBytes,
                                     ProgressReporter* progress) = 0;
 };
 
@@ -47,7 +49,7 @@ public:
     explicit CurlDownloader(CurlLimits limits);
 
     DownloadResult Download(const std::string& url, const std::filesystem::path& destination,
-                            ProgressReporter* progress) override;
+                            int64_t maxBytes, ProgressReporter* progress) override;
 
 private:
     CurlLimits limits_;

@@ -1,5 +1,6 @@
 #include "app/UpdateCheck.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
@@ -13,20 +14,41 @@
 #include "common/Messages.h"
 #include "common/Rounding.h"
 #include "common/SafeFile.h"
+#include "profile/SavePath.h"
 
 namespace huecast::app {
 namespace {
 
-// A real version file is a few hundred bytes; anything near this size is not one.
-constexpr int64_t kMaxVersionFileBytes = 1024 * 1024;
 constexpr size_t kMaxVersionChars = 64;
 // One address plus ten redirections: enough for any move of the server, and a loop of
 // redirections cannot keep the command going.
 constexpr int kMaxVersionFilesPerCheck = 11;
 constexpr const char* kRedirectMarker = "redirect";
+constexpr const char* kNotWebRedirectionPrefix =
+    "The update server redirected to an address that is not http or https: ";
 constexpr const char* kArchiveFilter =
     "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip";
 constexpr const char* kArchiveExtension = "zip";
+// Proposed when the version file's name has nothing left after its folder part.
+constexpr const char* kFallbackArchiveName = "update.zip";
+
+char AsciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view lowerPrefix) {
+    return text.size() >= lowerPrefix.size() &&
+           std::equal(
+               lowerPrefix.begin(), lowerPrefix.end(), text.begin(),
+               [](char prefixChar, char textChar) { return prefixChar == AsciiLower(textChar); });
+}
+
+// updateurl.txt outlives the run and every later check starts from it, so a server must not be
+// able to plant a file:, ftp: or other address there, even one the downloader would refuse.
+bool IsWebAddress(std::string_view address) {
+    return StartsWithIgnoringAsciiCase(address, "http://") ||
+           StartsWithIgnoringAsciiCase(address, "https://");
+}
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -85,8 +107,8 @@ private:
     size_t pos_ = 0;
 };
 
-VersionFile ReadVersionFile(const std::filesystem::path& path) {
-    const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxVersionFileBytes);
+VersionFile ReadVersionFile(const std::filesystem::path& path, int64_t maxBytes) {
+    const std::vector<uint8_t> bytes = ReadFileBytes(path, maxBytes);
     return ParseVersionFile(
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
@@ -94,28 +116,32 @@ VersionFile ReadVersionFile(const std::filesystem::path& path) {
 // The progress dialog is closed again before the caller shows any message about the result.
 DownloadStatus DownloadShowingProgress(Toolkit& toolkit, Downloader& downloader,
                                        const std::string& url,
-                                       const std::filesystem::path& destination,
+                                       const std::filesystem::path& destination, int64_t maxBytes,
                                        const std::string& text) {
     std::unique_ptr<ProgressReporter> progress = toolkit.BeginProgress(text);
-    return downloader.Download(url, destination, progress.get()).status;
+    return downloader.Download(url, destination, maxBytes, progress.get()).status;
 }
 
 // The version file at the end of the redirections, or nothing when the command ends early.
 std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolkit,
-                                            Downloader& downloader) {
+                                            Downloader& downloader, int64_t maxBytes) {
     const std::filesystem::path versionPath = workspace.startupFolder / kVersionFileName;
     for (int fetched = 1;; ++fetched) {
         ReadUpdateUrl(workspace);
         const DownloadStatus status =
             DownloadShowingProgress(toolkit, downloader, workspace.updateAddress, versionPath,
-                                    msg::kDownloadingVersionInfo);
+                                    maxBytes, msg::kDownloadingVersionInfo);
         if (status == DownloadStatus::Cancelled) return std::nullopt;
         if (status == DownloadStatus::Failed) {
             toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed);
             return std::nullopt;
         }
-        VersionFile file = ReadVersionFile(versionPath);
+        VersionFile file = ReadVersionFile(versionPath, maxBytes);
         if (file.line2 != kRedirectMarker) return file;
+        if (!IsWebAddress(file.line3)) {
+            toolkit.ShowErrorBox(kNotWebRedirectionPrefix + file.line3);
+            return std::nullopt;
+        }
         toolkit.ShowMessage(msg::kWritingRedirection);
         // Written before the next fetch so that the move outlasts a failure further on.
         WriteFileReplacing(workspace.startupFolder / kUpdateUrlFileName, file.line3);
@@ -123,7 +149,25 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
     }
 }
 
-void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& downloader) {
+// The save dialog is only offered a name: a folder part from the server, with either separator,
+// must not choose where the download lands or climb out of the folder the dialog shows.
+std::string ProposedArchiveName(std::string_view line2) {
+    const size_t separator = line2.find_last_of("/\\");
+    const std::string_view name =
+        separator == std::string_view::npos ? line2 : line2.substr(separator + 1);
+    if (name.empty() || name == "." || name == "..") return kFallbackArchiveName;
+    return std::string(name);
+}
+
+// The folder of the last saved profile, else the start-up folder: a place the user chose.
+std::string ArchiveStartFolder(const Workspace& workspace) {
+    const std::optional<std::string> saved = ReadSavePath(workspace.startupFolder);
+    if (saved && !saved->empty()) return *saved;
+    return workspace.startupFolder.string();
+}
+
+void OfferUpdate(const Workspace& workspace, const VersionFile& file, Toolkit& toolkit,
+                 Downloader& downloader, int64_t maxBytes) {
     std::string caption = msg::kVersionPrefix;
     caption += FormatReal(file.version);
     caption += msg::kAvailableSuffix;
@@ -132,12 +176,13 @@ void OfferUpdate(const VersionFile& file, Toolkit& toolkit, Downloader& download
     FileDialogSpec request;
     request.filter = kArchiveFilter;
     request.defaultExtension = kArchiveExtension;
-    request.proposedName = file.line2;
+    request.proposedName = ProposedArchiveName(file.line2);
+    request.startFolder = ArchiveStartFolder(workspace);
     const std::optional<std::string> target = toolkit.SaveFileDialog(request);
     if (!target) return;
 
-    const DownloadStatus status =
-        DownloadShowingProgress(toolkit, downloader, file.line3, *target, msg::kDownloadingUpdate);
+    const DownloadStatus status = DownloadShowingProgress(toolkit, downloader, file.line3, *target,
+                                                          maxBytes, msg::kDownloadingUpdate);
     if (status == DownloadStatus::Failed) toolkit.ShowErrorBox(msg::kUpdateDownloadFailed);
     if (status == DownloadStatus::Complete) toolkit.ShowMessage(msg::kDownloadComplete);
 }
@@ -174,11 +219,17 @@ void ReadUpdateUrl(Workspace& workspace) {
 }
 
 void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader) {
-    const std::optional<VersionFile> file = FetchVersionFile(workspace, toolkit, downloader);
+    CheckUpdate(workspace, toolkit, downloader, UpdateSizeLimits{});
+}
+
+void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader,
+                 const UpdateSizeLimits& limits) {
+    const std::optional<VersionFile> file =
+        FetchVersionFile(workspace, toolkit, downloader, limits.versionFileBytes);
     if (!file) return;
     const int comparison = CompareWithProgramVersion(file->version);
     if (comparison > 0) {
-        OfferUpdate(*file, toolkit, downloader);
+        OfferUpdate(workspace, *file, toolkit, downloader, limits.archiveBytes);
     } else if (comparison == 0) {
         std::string text = msg::kLatestVersionPrefix;
         text += FormatReal(file->version);

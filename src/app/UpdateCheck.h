@@ -2,6 +2,7 @@
 // new address, and the download of a newer release, which the user unpacks by hand.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ inline constexpr const char* kDefaultUpdateAddress =
 // Both live in the folder HueCast was started from.
 inline constexpr const char* kVersionFileName = "hcversion.txt";
 inline constexpr const char* kUpdateUrlFileName = "updateurl.txt";
+
+// The most the update check takes from the server, so that a hostile or broken server cannot
+// fill the disk. A real version file is a few hundred bytes; a release archive is far below 2 GiB.
+inline constexpr int64_t kMaxVersionFileBytes = 1024 * 1024;
+inline constexpr int64_t kMaxUpdateArchiveBytes = int64_t{2} * 1024 * 1024 * 1024;
+
+// The limits one check applies; tests lower them rather than serve gigabytes.
+struct UpdateSizeLimits {
+    int64_t versionFileBytes = kMaxVersionFileBytes;  // also what the reader accepts
+    int64_t archiveBytes = kMaxUpdateArchiveBytes;
+};
 
 // A version file, line by line.
 struct VersionFile {
@@ -47,10 +59,16 @@ int CompareWithProgramVersion(double webVersion);
 // if that file exists. Throws IoError when it exists but cannot be read.
 void ReadUpdateUrl(Workspace& workspace);
 
-// The Check Update command. Network failures end it with an error box and a cancelled download
-// ends it silently; a version file or updateurl.txt that cannot be read or written throws
-// (IoError, FormatError, or HueCastError "Invalid numeric input") for the top-level handler.
+// The Check Update command. Network failures, a version file or archive larger than its limit,
+// and a redirection to an address that is not http:// or https:// end it with an error box; a
+// cancelled download ends it silently; a version file or updateurl.txt that cannot be read or
+// written throws (IoError, FormatError, or HueCastError "Invalid numeric input") for the
+// top-level handler. The archive's save dialog proposes the base name of line 2 (or
+// "update.zip") and starts in the folder of savepath.txt, else in the start-up folder; an
+// unreadable savepath.txt throws IoError. The first form uses the limits above.
 void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader);
+void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader,
+                 const UpdateSizeLimits& limits);
 
 // The Version command: "Version 1.3".
 void ShowVersion(Toolkit& toolkit);

@@ -13,6 +13,7 @@
 #include "app/UpdateCheck.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "profile/SavePath.h"
 #include "support/TempDir.h"
 
 namespace huecast::app {
@@ -201,6 +202,71 @@ TEST_F(UpdateCheckTest, DecliningOrCancellingTheSaveDialogEndsWithoutMessage) {
     }
 }
 
+TEST_F(UpdateCheckTest, ProposedArchiveNameIsTheBaseNameOfLineTwo) {
+    struct Case {
+        std::string line2;
+        std::string proposed;
+    };
+    const Case cases[] = {
+        {"huecast-1.301.zip", "huecast-1.301.zip"},
+        {"/somewhere/autostart.sh", "autostart.sh"},
+        {"..\\..\\evil.zip", "evil.zip"},
+        {"../x.zip", "x.zip"},
+        {"C:\\Users\\Public\\evil.zip", "evil.zip"},
+        {"mixed\\sep/arators\\name.zip", "name.zip"},
+        {"", "update.zip"},
+        {".", "update.zip"},
+        {"..", "update.zip"},
+        {"folder/", "update.zip"},
+        {"folder\\", "update.zip"},
+        {"/../..", "update.zip"},
+        {"folder\\.", "update.zip"},
+        {"..zip", "..zip"},
+    };
+    const std::string archiveUrl = Serve("huecast-1.301.zip", "PK archive");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line2);
+        workspace.updateAddress = Serve(
+            "hcversion.txt", test::Concat({"1.301\r\n", c.line2, "\r\n", archiveUrl, "\r\n"}));
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {true};
+        user.saveAnswers = {std::nullopt};
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events,
+                  (std::vector<std::string>{kChecking, "question: Version 1.301 available",
+                                            Event("save", c.proposed)}));
+        EXPECT_TRUE(FilesIn(downloads).empty());
+    }
+}
+
+TEST_F(UpdateCheckTest, SaveDialogStartsInTheLastProfileFolderElseTheStartupFolder) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> savePath;  // nothing: no savepath.txt
+        std::string startFolder;
+    };
+    const std::string startupFolder = startup.path().string();
+    const Case cases[] = {
+        {"no profile saved yet", std::nullopt, startupFolder},
+        {"last profile folder", "/home/someone/profiles", "/home/someone/profiles"},
+        {"first line only", "/home/someone/icc\r\nsecond\r\n", "/home/someone/icc"},
+        {"saving was cancelled", "", startupFolder},
+    };
+    workspace.updateAddress =
+        Serve("hcversion.txt", NewerRelease(Serve("huecast-1.301.zip", "PK archive")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(startup / kSavePathFile);
+        if (c.savePath) test::WriteBytes(startup / kSavePathFile, Bytes(*c.savePath));
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {true};
+        user.saveAnswers = {std::nullopt};
+        CheckUpdate(workspace, user, downloader);
+        ASSERT_EQ(user.saveSpecs.size(), 1u);
+        EXPECT_EQ(user.saveSpecs[0].startFolder, c.startFolder);
+    }
+}
+
 TEST_F(UpdateCheckTest, FailedArchiveDownloadShowsErrorAndKeepsTheOlderFile) {
     const fs::path target = downloads / "huecast-1.301.zip";
     const fs::path localArchive = downloadFolder / "local.zip";
@@ -263,6 +329,66 @@ TEST_F(UpdateCheckTest, FailedVersionDownloadShowsErrorAndKeepsTheOlderVersionFi
         EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, kVersionInfoFailed}));
         EXPECT_EQ(StartupText(kVersionFileName), "1.2\r\n");
         EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
+    }
+}
+
+TEST_F(UpdateCheckTest, VersionFileOverOneMebibyteFailsAndKeepsTheOlderVersionFile) {
+    struct Case {
+        const char* name;
+        size_t size;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"exactly 1 MiB", 1024 * 1024, true},
+        {"one byte more", 1024 * 1024 + 1, false},
+        {"50 MiB", 50 * 1024 * 1024, false},
+    };
+    const std::string older = "1.2\r\nolder\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = "1.2\r\n" + std::string(c.size - 5, 'x');
+        workspace.updateAddress = Serve("hcversion.txt", content);
+        test::WriteBytes(startup / kVersionFileName, Bytes(older));
+        test::ScriptedToolkit user;
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events,
+                  (std::vector<std::string>{kChecking, c.accepted ? kOlder : kVersionInfoFailed}));
+        EXPECT_TRUE(StartupText(kVersionFileName) == (c.accepted ? content : older));
+        EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
+    }
+}
+
+TEST_F(UpdateCheckTest, ArchiveOverTheLimitFailsAndKeepsTheOlderFile) {
+    struct Case {
+        const char* name;
+        size_t size;
+        bool accepted;
+    };
+    UpdateSizeLimits limits;
+    limits.archiveBytes = 100000;
+    const Case cases[] = {
+        {"at the limit", 100000, true},
+        {"one byte more", 100001, false},
+        {"ten times the limit", 1000000, false},
+    };
+    const fs::path target = downloads / "huecast-1.301.zip";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive(c.size, 'z');
+        const std::string archiveUrl =
+            Serve(test::Concat({std::to_string(c.size), ".zip"}), archive);
+        workspace.updateAddress = Serve("hcversion.txt", NewerRelease(archiveUrl));
+        test::WriteBytes(target, Bytes("older archive"));
+        test::ScriptedToolkit user;
+        user.yesNoAnswers = {true};
+        user.saveAnswers = {target.string()};
+        CheckUpdate(workspace, user, downloader, limits);
+        EXPECT_EQ(user.events,
+                  (std::vector<std::string>{kChecking, "question: Version 1.301 available",
+                                            "save: huecast-1.301.zip", kDownloading,
+                                            c.accepted ? kComplete : kArchiveFailed}));
+        EXPECT_TRUE(test::ReadText(target) == (c.accepted ? archive : "older archive"));
+        EXPECT_EQ(FilesIn(downloads), std::vector<std::string>{"huecast-1.301.zip"});
     }
 }
 
@@ -336,6 +462,75 @@ TEST_F(UpdateCheckTest, RedirectionWrittenBeforeCancelStaysWritten) {
     EXPECT_EQ(toolkit.events,
               (std::vector<std::string>{kChecking, kWritingRedirection, kChecking}));
     EXPECT_EQ(StartupText(kUpdateUrlFileName), next);
+}
+
+TEST_F(UpdateCheckTest, RedirectionToAnAddressThatIsNotWebIsRefusedBeforeItIsWritten) {
+    const std::string port = std::to_string(server_->port());
+    const std::vector<std::string> addresses = {
+        "file:///etc/passwd",
+        "FILE:///etc/passwd",
+        test::Concat({"ftp://127.0.0.1:", port, "/hcversion.txt"}),
+        "javascript:alert(1)",
+        "",
+        test::Concat({"//127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({"127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({" http://127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({"http:/127.0.0.1:", port, "/hcversion.txt"}),
+        test::Concat({"httpx://127.0.0.1:", port, "/hcversion.txt"}),
+    };
+    // Without updateurl.txt, and with one that led to the hostile version file.
+    for (const bool hadUpdateUrl : {false, true}) {
+        for (const std::string& address : addresses) {
+            SCOPED_TRACE(test::Concat({hadUpdateUrl ? "with updateurl.txt: " : "", address}));
+            fs::remove(startup / kUpdateUrlFileName);
+            const std::string hostile =
+                Serve("hostile.txt", test::Concat({"9.9\r\nredirect\r\n", address, "\r\n"}));
+            const std::string updateUrl = test::Concat({hostile, "\r\n"});
+            if (hadUpdateUrl) test::WriteBytes(startup / kUpdateUrlFileName, Bytes(updateUrl));
+            workspace.updateAddress = hadUpdateUrl ? Nowhere() : hostile;
+            test::ScriptedToolkit user;
+
+            CheckUpdate(workspace, user, downloader);
+
+            const std::string refusal = test::Concat(
+                {"The update server redirected to an address that is not http or https: ",
+                 address});
+            EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, Event("error", refusal)}));
+            EXPECT_EQ(workspace.updateAddress, hostile);
+            if (hadUpdateUrl) {
+                EXPECT_EQ(StartupText(kUpdateUrlFileName), updateUrl);
+            } else {
+                EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
+            }
+        }
+    }
+}
+
+TEST_F(UpdateCheckTest, RedirectionSchemeIsReadInAnyCase) {
+    Serve("moved.txt", "1.3\r\n");
+    const std::string port = std::to_string(server_->port());
+    const std::string unused = std::to_string(test::UnusedLocalPort());
+    struct Case {
+        std::string address;
+        std::string lastEvent;
+    };
+    const Case cases[] = {
+        {test::Concat({"HTTP://127.0.0.1:", port, "/", served_, "/moved.txt"}), Latest("1.3")},
+        {test::Concat({"hTtP://127.0.0.1:", port, "/", served_, "/moved.txt"}), Latest("1.3")},
+        // No TLS server here: that the move is written and followed is what counts.
+        {test::Concat({"HtTpS://127.0.0.1:", unused, "/hcversion.txt"}), kVersionInfoFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        fs::remove(startup / kUpdateUrlFileName);
+        workspace.updateAddress =
+            Serve("mover.txt", test::Concat({"9.9\r\nredirect\r\n", c.address, "\r\n"}));
+        test::ScriptedToolkit user;
+        CheckUpdate(workspace, user, downloader);
+        EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, kWritingRedirection, kChecking,
+                                                         c.lastEvent}));
+        EXPECT_EQ(StartupText(kUpdateUrlFileName), c.address);
+    }
 }
 
 TEST_F(UpdateCheckTest, VersionThatIsNotANumberStopsTheCommand) {

@@ -1,8 +1,10 @@
-// CurlDownloader against a real HTTP server on 127.0.0.1 that moves, fails and stalls on
-// request: the limits that keep a download from saving garbage or hanging forever.
+// CurlDownloader against a real HTTP server on 127.0.0.1 that moves, fails, stalls and sends too
+// much on request: the limits that keep a download from saving garbage, filling the disk or
+// hanging forever.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 
 #include "UpdateTestServer.h"
 #include "app/Downloader.h"
+#include "app/UpdateCheck.h"
 #include "support/TempDir.h"
 
 namespace huecast::app {
@@ -20,6 +23,8 @@ namespace {
 // GET /to/LOCATION  one redirect to LOCATION, taken verbatim
 // GET /status/N     status N with an HTML error page
 // GET /bytes/N      N bytes of a counting pattern, with their length announced
+// GET /unannounced/N  the same N bytes without a length: the closed connection ends them
+// GET /promise/N    a length of N announced, five bytes sent, the connection closed
 // GET /stall        the headers and five bytes of a promised thousand, then silence
 constexpr const char* kServerScript = R"PY(
 import http.server, sys, time
@@ -48,6 +53,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(int(rest), b"<html><body>error page</body></html>")
         elif kind == "bytes":
             self.reply(200, bytes(i % 251 for i in range(int(rest))))
+        elif kind == "unannounced":
+            self.send_response(200)
+            self.end_headers()
+            self.wfile.write(bytes(i % 251 for i in range(int(rest))))
+        elif kind == "promise":
+            self.send_response(200)
+            self.send_header("Content-Length", rest)
+            self.end_headers()
+            self.wfile.write(b"PK\x03\x04\x14")
         elif kind == "stall":
             self.send_response(200)
             self.send_header("Content-Length", "1000")
@@ -97,8 +111,11 @@ protected:
 
     std::string Url(const std::string& path) const { return server_->Url(path); }
 
+    // More than any body these tests serve: only the limit's own tests come near it.
+    static constexpr int64_t kRoomyLimit = 1 << 30;
+
     DownloadResult Fetch(const std::string& url, ProgressReporter* progress = nullptr) {
-        return downloader.Download(url, destination, progress);
+        return downloader.Download(url, destination, kRoomyLimit, progress);
     }
 
     // The folder holds exactly these files: nothing half-written was left behind.
@@ -182,7 +199,8 @@ TEST_F(CurlDownloaderTest, GivesUpWhenTheServerStopsSending) {
     CurlLimits limits;
     limits.stallSeconds = 1;
     CurlDownloader impatient(limits);
-    const DownloadResult result = impatient.Download(Url("stall"), destination, nullptr);
+    const DownloadResult result =
+        impatient.Download(Url("stall"), destination, kRoomyLimit, nullptr);
     EXPECT_EQ(result.status, DownloadStatus::Failed);
     ExpectFolderHolds({});
 }
@@ -209,9 +227,64 @@ TEST_F(CurlDownloaderTest, DestinationThatCannotBeWrittenIsAFailedDownload) {
     };
     for (const auto& target : destinations) {
         SCOPED_TRACE(target.string());
-        EXPECT_EQ(downloader.Download(Url("bytes/10"), target, nullptr).status,
+        EXPECT_EQ(downloader.Download(Url("bytes/10"), target, kRoomyLimit, nullptr).status,
                   DownloadStatus::Failed);
         ExpectFolderHolds({});
+    }
+}
+
+TEST_F(CurlDownloaderTest, BodyLargerThanTheLimitFailsAndKeepsTheOlderFile) {
+    enum class Outcome { Complete, OverLimit, OtherFailure };
+    struct Case {
+        const char* path;
+        int64_t maxBytes;
+        Outcome outcome;
+    };
+    // Announced lengths are refused before the body; unannounced ones as the limit is crossed,
+    // also the limit 0, which libcurl's own length check reads as "no limit".
+    const Case cases[] = {
+        {"bytes/1000", 1000, Outcome::Complete},
+        {"bytes/1001", 1000, Outcome::OverLimit},
+        {"unannounced/1000", 1000, Outcome::Complete},
+        {"unannounced/1001", 1000, Outcome::OverLimit},
+        {"unannounced/5000000", 1000, Outcome::OverLimit},
+        {"bytes/0", 0, Outcome::Complete},
+        {"unannounced/0", 0, Outcome::Complete},
+        {"bytes/1", 0, Outcome::OverLimit},
+        {"unannounced/1", 0, Outcome::OverLimit},
+        // The archive's limit, beyond 32 bits of a signed count: one byte more is refused at
+        // once; exactly the limit is accepted and only the short body fails.
+        {"promise/2147483649", kMaxUpdateArchiveBytes, Outcome::OverLimit},
+        {"promise/2147483648", kMaxUpdateArchiveBytes, Outcome::OtherFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        test::WriteBytes(destination, {'o', 'l', 'd'});
+        const std::string url = Url(c.path);
+        const DownloadResult result = downloader.Download(url, destination, c.maxBytes, nullptr);
+        const std::string overLimit = test::Concat(
+            {url, ": more than the ", std::to_string(c.maxBytes), " bytes this download accepts"});
+        switch (c.outcome) {
+            case Outcome::Complete: {
+                ASSERT_EQ(result.status, DownloadStatus::Complete) << result.detail;
+                const std::vector<uint8_t> body = test::ReadBytes(destination);
+                EXPECT_EQ(static_cast<int64_t>(body.size()), c.maxBytes);
+                for (size_t i = 0; i < body.size(); ++i)
+                    ASSERT_EQ(body[i], i % 251) << i;
+                break;
+            }
+            case Outcome::OverLimit:
+                EXPECT_EQ(result.status, DownloadStatus::Failed);
+                EXPECT_EQ(result.detail, overLimit);
+                EXPECT_TRUE(test::ReadText(destination) == "old") << "the older file was replaced";
+                break;
+            case Outcome::OtherFailure:
+                EXPECT_EQ(result.status, DownloadStatus::Failed);
+                EXPECT_NE(result.detail, overLimit);
+                EXPECT_TRUE(test::ReadText(destination) == "old") << "the older file was replaced";
+                break;
+        }
+        ExpectFolderHolds({"hcversion.txt"});
     }
 }
 
