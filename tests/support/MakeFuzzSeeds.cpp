@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     Put(profiles, "lcms16.icm", ReadBytes(dir / "l.icm"));
     WriteLcmsLutProfile(dir / "l8.icm", {.eightBit = true, .gridPoints = 2});
     Put(profiles, "lcms8.icm", ReadBytes(dir / "l8.icm"));
+    WriteLcmsLutProfile(dir / "l17.icm", {.gridPoints = 17});
+    Put(profiles, "lcms16-grid17.icm", ReadBytes(dir / "l17.icm"));
 
     const auto tiffs = corpus / "fuzz_tiff";
     const Bytes rgb = PatternRgb(5, 4);
@@ -61,11 +63,18 @@ int main(int argc, char** argv) {
     Put(jpegs, "grey.jpg", EncodeJpeg(8, 8, PatternRgb(8, 8), JpegColour::kGrey, 80));
     Put(jpegs, "cmyk.jpg", EncodeJpeg(8, 8, PatternRgb(8, 8), JpegColour::kCmyk, 80));
     Put(jpegs, "truncated.jpg", Cut(jpeg, jpeg.size() / 2));
+    Put(jpegs, "progressive.jpg", EncodeProgressiveJpeg(16, 8, PatternRgb(16, 8)));
+    Bytes cutThenEnd = Cut(jpeg, jpeg.size() / 2);
+    cutThenEnd.insert(cutThenEnd.end(), {0xFF, 0xD9});
+    Put(jpegs, "cut-then-end.jpg", cutThenEnd);
 
     const auto bmps = corpus / "fuzz_bmp";
     for (int bits : {1, 8, 16, 24, 32})
         Put(bmps, std::to_string(bits) + ".bmp", BuildBmp(bits, 5, 3, PatternRgb(5, 3)));
     Put(bmps, "truncated.bmp", Cut(BuildBmp(24, 5, 3, PatternRgb(5, 3)), 60));
+    const Bytes odd = BuildBmp(24, 5, 3, PatternRgb(5, 3));
+    Put(bmps, "no-last-padding.bmp", Cut(odd, odd.size() - 1));
+    Put(bmps, "rle8-skip.bmp", BuildRle8Bmp(4, 3, {4, 1, 0, 0, 0, 2, 0, 1, 4, 1, 0, 1}));
 
     const auto settings = corpus / "fuzz_settings";
     GeneratorSettings s;
