@@ -129,6 +129,13 @@ Destination ResolveDestination(const std::filesystem::path& path) {
     const std::string asked = path.string();
     if (path.filename().empty())
         throw IoErrorFromErrno(EINVAL, asked);
+    // What the name finally reaches, links followed by the kernel itself: this also catches the
+    // links of /proc/self/fd (and so /dev/stdout) to pipes and sockets, whose targets are not
+    // names a walk could follow.
+    struct stat reached {};
+    if (::stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode) &&
+        !S_ISDIR(reached.st_mode))
+        throw IoError(msg::kNotRegularFile, asked);
     Destination destination;
     destination.finalPath = path;
     for (int hops = 0; hops < 40; ++hops) {

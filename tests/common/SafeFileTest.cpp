@@ -156,17 +156,31 @@ TEST(WriteFileReplacing, DestinationsByKind) {
     }
 }
 
-// Run as root, a save over a device node turned it into a regular file.
-TEST(WriteFileReplacing, ACharacterDeviceIsNeverReplaced) {
-    TempDir dir;
-    if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
-        GTEST_SKIP() << "mknod needs root";
-    EXPECT_EQ(IoErrorTextOf([&] { WriteFileReplacing(dir / "null", std::string_view("x")); }),
-              "Not a regular file: nothing was written");
-    EXPECT_TRUE(S_ISCHR(StatOf(dir / "null").st_mode));
+// Run as root, a save over a device node turned it into a regular file; /dev/stdout, a link
+// through /proc/self/fd, was replaced by a regular file too.
+TEST(WriteFileReplacing, DevicesAndPipesBehindLinksAreNeverReplaced) {
     EXPECT_EQ(IoErrorTextOf([&] { WriteFileReplacing("/dev/null", std::string_view("x")); }),
               "Not a regular file: nothing was written");
     EXPECT_TRUE(S_ISCHR(StatOf("/dev/null").st_mode));
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const std::string writeEnd =
+        "/proc/self/fd/" + std::to_string(pipeEnds[1]);  // /dev/stdout into a pipe
+    EXPECT_EQ(IoErrorTextOf([&] { WriteFileReplacing(writeEnd, std::string_view("x")); }),
+              "Not a regular file: nothing was written");
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+
+    TempDir dir;
+    if (::mknod((dir / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+        GTEST_SKIP() << "mknod needs root";
+    std::filesystem::create_symlink("null", dir / "link");
+    for (const char* name : {"null", "link"}) {
+        EXPECT_EQ(IoErrorTextOf([&] { WriteFileReplacing(dir / name, std::string_view("x")); }),
+                  "Not a regular file: nothing was written");
+    }
+    EXPECT_TRUE(S_ISCHR(StatOf(dir / "null").st_mode));
+    EXPECT_TRUE(S_ISLNK(StatOf(dir / "link").st_mode));
 }
 
 TEST(WriteFileReplacing, SymbolicLinksStayLinksAndTheirTargetIsReplaced) {
