@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "app/CommandGuard.h"
+#include "app/Ttextform.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "clutgen/SettingsFile.h"
@@ -192,7 +193,11 @@ void Tclutgen::Button1Click() {
         Workspace& ws = context_.workspace;
         SettingsFromSpins();
         ws.hueTables = DeriveHueTables(ws.generator);
-        BuildB2AClut(ws.registers, ws.profile->b2a, ws.generator, ws.hueTables, *context_.toolkit);
+        if (BuildB2AClut(ws.registers, *ws.profile, ws.generator, ws.hueTables, *context_.toolkit)) {
+            const std::string n = std::to_string(ws.profile->b2a.gridPoints);
+            context_.textform->Show();
+            context_.textform->Append("B2A0 CLUT rebuilt: " + n + "^3 nodes");
+        }
     });
 }
 

@@ -14,7 +14,9 @@
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
 #include "profile/LutCodec.h"
+#include "color/StageWarnings.h"
 #include "profile/LutWipe.h"
+#include "profile/TagDetails.h"
 #include "profile/ProfileFile.h"
 #include "profile/SavePath.h"
 
@@ -153,6 +155,7 @@ void Tcm::BuildMenu() {
     QMenu* debug = menuBar()->addMenu("debug");
     AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
     AddAction(debug, "XYZ1", "XYZ", &Tcm::XYZ1Click);
+    AddAction(debug, "details1", "details", &Tcm::details1Click);
     QMenu* about = menuBar()->addMenu("About");
     AddAction(about, "CheckUpdate1", "Check Update", &Tcm::Button6Click);
     AddAction(about, "About2", "Version", &Tcm::About1Click);
@@ -178,9 +181,9 @@ StageSwitches Tcm::B2AStages() const {
 }
 
 void Tcm::WarnIfStagesMissTables(bool withB2A) {
-    const ProfileStore& p = *context_.workspace.profile;
-    if (StagesMissTheirTables(p.a2b, A2BStages()) || (withB2A && StagesMissTheirTables(p.b2a, B2AStages())))
-        context_.toolkit->ShowMessage(msg::kNoProfileTables);
+    const std::string warning = UnusableStagesMessage(
+        *context_.workspace.profile, A2BStages(), withB2A ? std::optional(B2AStages()) : std::nullopt);
+    if (!warning.empty()) context_.toolkit->ShowMessage(warning);
 }
 
 void Tcm::Button3Click() {
@@ -258,6 +261,8 @@ void Tcm::Save1Click() {
             remembered = std::filesystem::path(*path).parent_path().string();
             context_.toolkit->ShowMessage(remembered);
             SaveProfileFile(*path, ws.profile->buffer);
+            context_.textform->Append("Profile saved: " + *path + " (" +
+                                      std::to_string(ws.profile->buffer.ProfileSize) + " bytes)");
         }
         WriteSavePath(ws.startupFolder, remembered);
     });
@@ -280,16 +285,30 @@ void Tcm::slice1Click() {
     context_.slice->DrawB2ASlice();
 }
 
-void Tcm::Wipe(LutRecord& record, bool inputTables) {
+void Tcm::Wipe(LutRecord& record, const char* signature, bool inputTables) {
+    // A missing or refused tag has no tables to wipe: say why and change nothing.
+    if (const std::string why = WhyRecordIsEmpty(*context_.workspace.profile, signature); !why.empty()) {
+        context_.toolkit->ShowMessage(why + ", nothing to wipe");
+        return;
+    }
     context_.toolkit->ShowMessage(WipeMessage(record));
     if (inputTables) WipeInLut(record);
     else WipeOutLut(record);
+    const int entries = inputTables ? record.inEntries : record.outEntries;
+    context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
+                              " tables wiped to the identity (" + std::to_string(entries) + " entries each)");
 }
 
-void Tcm::a2bInLUT1Click() { Wipe(context_.workspace.profile->a2b, true); }
-void Tcm::a2boutLUT1Click() { Wipe(context_.workspace.profile->a2b, false); }
-void Tcm::b2aInLUT1Click() { Wipe(context_.workspace.profile->b2a, true); }
-void Tcm::b2aOutLUT1Click() { Wipe(context_.workspace.profile->b2a, false); }
+void Tcm::a2bInLUT1Click() { Wipe(context_.workspace.profile->a2b, "A2B0", true); }
+void Tcm::a2boutLUT1Click() { Wipe(context_.workspace.profile->a2b, "A2B0", false); }
+void Tcm::b2aInLUT1Click() { Wipe(context_.workspace.profile->b2a, "B2A0", true); }
+void Tcm::b2aOutLUT1Click() { Wipe(context_.workspace.profile->b2a, "B2A0", false); }
+
+void Tcm::details1Click() {
+    Ttextform& log = *context_.textform;
+    log.Show();
+    for (const std::string& line : TagDetailLines(*context_.workspace.profile)) log.Append(line);
+}
 
 void Tcm::LAB1Click() { context_.workspace.registers.LabMode = true; }
 void Tcm::XYZ1Click() { context_.workspace.registers.LabMode = false; }

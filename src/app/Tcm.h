@@ -43,6 +43,7 @@ public:
     void b2a3dCLUT1Click();
     void LAB1Click();
     void XYZ1Click();
+    void details1Click();
     void Button6Click();  // Check Update
     void About1Click();   // Version
 
@@ -63,7 +64,7 @@ private:
     void BuildImageControls(QWidget* client);
     void BuildMenu();
     QAction* AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)());
-    void Wipe(LutRecord& record, bool inputTables);
+    void Wipe(LutRecord& record, const char* signature, bool inputTables);
     void WarnIfStagesMissTables(bool withB2A);
 
     AppContext& context_;

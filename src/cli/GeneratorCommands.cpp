@@ -20,7 +20,7 @@ int RunBuild(const Args& args) {
     StderrMessages messages;
     ReadSettingsFile(args[1], settings, messages);
     ColorRegisters reg;
-    if (!BuildB2AClut(reg, store->b2a, settings, DeriveHueTables(settings), messages))
+    if (!BuildB2AClut(reg, *store, settings, DeriveHueTables(settings), messages))
         return 1;
     EncodeProfile(*store);
     SaveProfileFile(args[2], store->buffer);

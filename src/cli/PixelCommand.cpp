@@ -5,6 +5,7 @@
 #include "cli/StageOptions.h"
 #include "color/Pipelines.h"
 #include "color/PixelTest.h"
+#include "color/StageWarnings.h"
 #include "common/Messages.h"
 #include "profile/ProfileFile.h"
 
@@ -31,7 +32,8 @@ int RunPixel(const Args& args) {
     auto store = std::make_unique<ProfileStore>();
     LineLog loadLog;  // the pixel test clears the log: only its own four lines are shown
     LoadProfile(positional[0], *store, loadLog);
-    if (StagesMissTheirTables(store->a2b, stages)) ShowMessage(msg::kNoProfileTables);
+    if (const std::string warning = UnusableStagesMessage(*store, stages, std::nullopt); !warning.empty())
+        ShowMessage(warning);
 
     ColorRegisters reg;
     reg.LabMode = labMode;

@@ -6,6 +6,7 @@
 #include "cli/StageOptions.h"
 #include "color/Pipelines.h"
 #include "color/ProcessImage.h"
+#include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
@@ -68,8 +69,8 @@ int RunProcess(const Args& args) {
     if (source.empty()) throw HueCastError("No image could be loaded from " + options.positional[1]);
     Raster image = options.fullSize ? std::move(source) : FitIntoBox(source);
 
-    if (StagesMissTheirTables(store->a2b, options.a2b) || StagesMissTheirTables(store->b2a, options.b2a))
-        ShowMessage(msg::kNoProfileTables);
+    if (const std::string warning = UnusableStagesMessage(*store, options.a2b, options.b2a); !warning.empty())
+        ShowMessage(warning);
     ColorRegisters reg;
     reg.LabMode = options.labMode;
     // The result replaces the image, so a full-size photograph is held once, not twice.

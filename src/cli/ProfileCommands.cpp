@@ -3,7 +3,10 @@
 #include <sstream>
 
 #include "cli/CliSupport.h"
+#include "color/StageWarnings.h"
+#include "common/Errors.h"
 #include "profile/LutWipe.h"
+#include "profile/TagDetails.h"
 #include "profile/ProfileFile.h"
 
 namespace huecast::cli {
@@ -16,10 +19,23 @@ void RequireArgCount(const Args& args, size_t count, std::string_view command) {
 }
 
 int RunTags(const Args& args) {
-    RequireArgCount(args, 1, "tags");
+    Args positional;
+    bool verbose = false;
+    for (const std::string& a : args) {
+        if (a == "--verbose")
+            verbose = true;
+        else if (a.starts_with("--"))
+            throw UsageError("tags: unknown option '" + a + "'");
+        else
+            positional.push_back(a);
+    }
+    RequireArgCount(positional, 1, "tags");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
-    LoadProfile(args[0], *store, log);
+    LoadProfile(positional[0], *store, log);
+    if (verbose) {
+        for (const std::string& line : TagDetailLines(*store)) log.Append(line);
+    }
     return 0;
 }
 
@@ -60,6 +76,12 @@ int RunWipe(const Args& args) {
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
     LoadProfile(args[0], *store, log);
+    // A missing or refused tag has no tables: say so and write nothing at all.
+    for (Which which : wipes) {
+        const char* signature = (which == Which::kA2BIn || which == Which::kA2BOut) ? "A2B0" : "B2A0";
+        if (const std::string why = WhyRecordIsEmpty(*store, signature); !why.empty())
+            throw HueCastError(args[0] + ": " + why + ", nothing to wipe");
+    }
     for (Which which : wipes) {
         LutRecord& record = (which == Which::kA2BIn || which == Which::kA2BOut) ? store->a2b : store->b2a;
         ShowMessage(WipeMessage(record));

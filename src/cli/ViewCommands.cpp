@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/CliSupport.h"
+#include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "imagefile/QtImageDecoder.h"
 #include "profile/ProfileFile.h"
@@ -36,11 +37,15 @@ void RequirePng(const std::string& out, std::string_view command) {
     }
 }
 
-// A record without entries gives an empty image, which no PNG can hold: say so instead.
+// A record without entries gives an empty image, which no PNG can hold: say so instead, and
+// why the record is empty when its tag is missing or was refused.
 void WriteView(const Raster& image, const std::string& out, const std::string& profile,
-               const std::string& missing) {
-    if (image.empty())
-        throw HueCastError(profile + ": " + missing + ", nothing to draw");
+               const ProfileStore& store, const char* signature, const std::string& missing) {
+    if (image.empty()) {
+        const std::string why = WhyRecordIsEmpty(store, signature);
+        throw HueCastError(profile + ": " + signature + missing + (why.empty() ? "" : " (" + why + ")") +
+                           ", nothing to draw");
+    }
     WriteWithQImage(image, out, "png");
 }
 
@@ -83,9 +88,8 @@ int RunCurves(const Args& args) {
     const auto store = LoadForView(args[0]);
     const LutRecord& record = choice.a2b ? store->a2b : store->b2a;
     const Raster image = choice.input ? PlotInputTables(record) : PlotOutputTables(record);
-    std::string missing = choice.a2b ? "A2B0" : "B2A0";
-    missing += choice.input ? " has no input table entries" : " has no output table entries";
-    WriteView(image, args[2], args[0], missing);
+    WriteView(image, args[2], args[0], *store, choice.a2b ? "A2B0" : "B2A0",
+              choice.input ? " has no input table entries" : " has no output table entries");
     return 0;
 }
 
@@ -116,8 +120,7 @@ int RunSlice(const Args& args) {
     } else {
         image = DrawB2ASlice(store->b2a, layer);
     }
-    WriteView(image, positional[3], positional[0],
-              kind == "a2b" ? "A2B0 has no CLUT" : "B2A0 has no CLUT");
+    WriteView(image, positional[3], positional[0], *store, kind == "a2b" ? "A2B0" : "B2A0", " has no CLUT");
     return 0;
 }
 

@@ -6,12 +6,18 @@
 #include <string>
 
 #include "color/Formulas.h"
+#include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "common/ParallelFor.h"
 #include "common/Rounding.h"
 
 namespace huecast {
+namespace {
+
+std::string UnsupportedClutText(int lutType) { return "CLUT type " + std::to_string(lutType) + " not supported"; }
+
+}  // namespace
 
 std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSettings& s,
                                         const HueTables& tables, double gamma, int n, int i, int j,
@@ -44,10 +50,20 @@ std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSett
     return reg.DevRGB;
 }
 
+bool BuildB2AClut(ColorRegisters& reg, ProfileStore& store, const GeneratorSettings& settings,
+                  const HueTables& tables, MessageSink& messages) {
+    if (store.b2a.lutType != 2) {
+        const std::string why = WhyRecordIsEmpty(store, "B2A0");
+        messages.ShowMessage(UnsupportedClutText(store.b2a.lutType) + (why.empty() ? "" : " (" + why + ")"));
+        return false;
+    }
+    return BuildB2AClut(reg, store.b2a, settings, tables, messages);
+}
+
 bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& settings,
                   const HueTables& tables, MessageSink& messages) {
     if (b2a.lutType != 2) {
-        messages.ShowMessage("CLUT type " + std::to_string(b2a.lutType) + " not supported");
+        messages.ShowMessage(UnsupportedClutText(b2a.lutType));
         return false;
     }
     const int n = std::clamp(b2a.gridPoints, 0, kGridCapacity);

@@ -9,6 +9,7 @@
 #include "color/ColorRegisters.h"
 #include "common/MessageSink.h"
 #include "profile/LutRecord.h"
+#include "profile/ProfileStore.h"
 
 namespace huecast {
 
@@ -23,6 +24,11 @@ std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSett
 // point or a gamma of 0 throws HueCastError "Floating point division by zero" before anything is
 // written. Only the CLUT changes; the registers end as the last node leaves them.
 bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& settings,
+                  const HueTables& tables, MessageSink& messages);
+
+// BuildB2AClut on the loaded profile's B2A record. When B2A0 is missing or was refused, the
+// message says why as well: "CLUT type 0 not supported (B2A0 not found in the tag directory)".
+bool BuildB2AClut(ColorRegisters& reg, ProfileStore& store, const GeneratorSettings& settings,
                   const HueTables& tables, MessageSink& messages);
 
 }  // namespace huecast

@@ -36,6 +36,13 @@ void A2BClutStage(ColorRegisters& reg, const LutRecord& a2b) {
     reg.PCSVal = reg.LabVal;
 }
 
+// A record without a CLUT reads as one node of zeros, as an empty table does: L 0, a -100,
+// b -100. Every pixel then gets the same value, whatever the previous conversion left.
+void A2BEmptyClutStage(ColorRegisters& reg) {
+    reg.LabVal = {DecodeL16(0), DecodeAb16(0), DecodeAb16(0)};
+    reg.PCSVal = reg.LabVal;
+}
+
 // `toXYZ` runs RGBtoXYZ, from the formula or from a table of its values.
 template <typename ToXYZ>
 void A2BFormulaStage(ColorRegisters& reg, ToXYZ toXYZ) {
@@ -76,6 +83,8 @@ void RunA2BStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stage
         A2BFormulaStage(reg, toXYZ);
     else if (a2b.gridPoints > 0)
         A2BClutStage(reg, a2b);
+    else
+        A2BEmptyClutStage(reg);
     if (stages.outTable)
         PcsTableStage(reg.PCSVal, a2b.outTable, a2b.outEntries, a2b.lutType);
 }
@@ -101,10 +110,6 @@ void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages) {
 void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
             const DeviceCurveTable& curve) {
     RunA2BStages(reg, a2b, stages, [&curve](ColorRegisters& r) { RGBtoXYZ(r, curve); });
-}
-
-bool A2BWritesPCS(const LutRecord& a2b, StageSwitches stages) {
-    return !stages.clut || a2b.gridPoints > 0;
 }
 
 void RunB2APcsStages(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {

@@ -9,7 +9,8 @@
 namespace huecast {
 
 // DevRGB -> PCSVal (and LabVal, XYZVal on the way): matrix, input tables, CLUT or formulas,
-// output tables, each stage when switched on.
+// output tables, each stage when switched on. A switched-on CLUT stage of a record without a
+// CLUT reads a node of zeros (L 0, a -100, b -100); other stages without tables pass values on.
 void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages);
 
 // The same, with RGBtoXYZ reading the device curve from `curve`: identical registers afterwards.
@@ -21,10 +22,6 @@ void RunA2BDeviceStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches
 
 // The A2B CLUT node that DevRGB selects, numbered (iB * g + iG) * g + iR; gridPoints > 0.
 int A2BClutNode(const ColorRegisters& reg, const LutRecord& a2b);
-
-// Whether RunA2B writes PCSVal whatever DevRGB holds. It always does, except with the CLUT stage
-// on and a record without a CLUT: then PCSVal keeps what the previous conversion left.
-bool A2BWritesPCS(const LutRecord& a2b, StageSwitches stages);
 
 // PCSVal -> DevRGB: matrix, input tables, CLUT or formulas, output tables.
 void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages);

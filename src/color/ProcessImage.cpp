@@ -32,9 +32,8 @@ namespace {
 //   RunA2B's matrix and input tables left it, still a function of this pixel's colour. The
 //   output-table stage rewrites DevRGB from DevRGB.
 // - LabMode, the records and the switches stay the same for the whole run.
-// The one gap: a switched-on A2B CLUT stage in a record without a CLUT leaves PCSVal unwritten,
-// so the pixel reads what the previous one left (A2BWritesPCS is false). That run goes pixel by
-// pixel, as the definition says.
+// A switched-on A2B CLUT stage in a record without a CLUT writes the same node of zeros for
+// every pixel, so no pixel depends on another.
 //
 // With the A2B CLUT stage reading a table, a narrower key suffices: the node it reads fixes
 // LabVal and PCSVal, every later A2B and B2A stage works from PCSVal alone, and the B2A's
@@ -300,10 +299,6 @@ void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster
     if (&output != &input && (output.width != input.width || output.height != input.height ||
                               output.bytes.size() != input.bytes.size()))
         output.Reset(input.width, input.height, 0);
-    if (!A2BWritesPCS(setup.a2b, setup.a2bStages)) {
-        ConvertEachPixel(reg, setup, input, output);
-        return;
-    }
     const uint32_t lastColor = PixelColor(input.row(input.height - 1) + 3 * (input.width - 1));
     RunConverter converter(setup, reg.LabMode);
     const int workers = HardwareWorkers();

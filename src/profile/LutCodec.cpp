@@ -101,6 +101,24 @@ void ReadMatrix(const ProfileBuffer& buffer, LutRecord& record) {
 
 }  // namespace
 
+std::string NotFoundText(std::string_view signature) {
+    return std::string(signature) + " not found in the tag directory";
+}
+
+std::string RefusedText(std::string_view signature, const std::string& reason) {
+    return std::string(signature) + " refused: " + reason;
+}
+
+std::optional<std::string> TagProblem(const ProfileBuffer& buffer, std::string_view signature) {
+    const int32_t index = FindTag(buffer, signature);
+    if (index < 0) return NotFoundText(signature);
+    const int64_t entry = kTagDirectoryStart + int64_t{kTagEntrySize} * index;
+    TagShape shape;
+    if (auto refusal = CheckTag(buffer, ReadBigEndian32(buffer, entry + 4), shape))
+        return RefusedText(signature, *refusal);
+    return std::nullopt;
+}
+
 void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view signature,
                LogSink& log) {
     const int32_t index = FindTag(buffer, signature);
@@ -108,7 +126,7 @@ void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view 
     if (index < 0) {
         ClearCounts(record);
         record.dataOffset = 0;
-        log.Append(std::string(signature) + " not found in the tag directory");
+        log.Append(NotFoundText(signature));
         return;
     }
 
@@ -121,7 +139,7 @@ void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view 
     TagShape shape;
     if (auto refusal = CheckTag(buffer, record.dataOffset, shape)) {
         ClearCounts(record);
-        log.Append(std::string(signature) + " refused: " + *refusal);
+        log.Append(RefusedText(signature, *refusal));
         return;
     }
 

@@ -1,6 +1,8 @@
 // Decoding a lut8/lut16 tag of the profile buffer into a LutRecord, and writing it back.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/LogSink.h"
@@ -15,6 +17,10 @@ namespace huecast {
 // line saying why, and leaves the record with lutType, counts and gridPoints 0.
 void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view signature,
                LogSink& log);
+
+// Why tag `signature` of the loaded bytes gives no record, in the words of DecodeLut's log:
+// "A2B0 not found in the tag directory" or "A2B0 refused: <reason>"; nothing when it decodes.
+std::optional<std::string> TagProblem(const ProfileBuffer& buffer, std::string_view signature);
 
 // Writes the tables and CLUT of `record` back into `buffer` at the record's dataOffset, in the
 // decoder's order and width. Nothing else of the tag is written. Throws FormatError, writing

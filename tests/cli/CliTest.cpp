@@ -131,7 +131,8 @@ TEST(CliPixel, WarnsWhenCheckedStagesHaveNoTables) {
     WriteBytes(dir / "none.icm", BuildProfile({{"desc", Bytes(12, 0)}}));
     const CliRun run = RunCli(dir, {"pixel", (dir / "none.icm").string(), "1", "2", "3", "--a2b", "in,out"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "No profile loaded: checked table and CLUT stages pass colours through unchanged.\n");
+    EXPECT_EQ(run.err, "A2B0 not found in the tag directory: the checked in table and out table stages pass "
+                       "colours through unchanged.\n");
     EXPECT_EQ(run.out.substr(0, 14), "RGB 256 512 76");
 }
 
@@ -200,7 +201,8 @@ TEST(CliProcess, ProblemsGoToStderrAndNothingIsWritten) {
 
     const CliRun noTables = RunCli(dir, {"process", (dir / "none.icm").string(), (dir / "ok.bmp").string(), out});
     EXPECT_EQ(noTables.status, 0);
-    EXPECT_EQ(noTables.err, "No profile loaded: checked table and CLUT stages pass colours through unchanged.\n");
+    EXPECT_EQ(noTables.err, "B2A0 not found in the tag directory: the checked in table, clut and out table stages "
+                            "pass colours through unchanged.\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "out.png"));
 }
 

@@ -142,8 +142,10 @@ TEST(ViewCommandsErrors, UsageAndFailuresHaveTheirExitCodes) {
          "huecast-cli: " + (dir / "missing.icm").string() + ": File not found\n"},
         {{"curves", none, "b2a-out", out},
          1,
-         none + ": B2A0 has no output table entries, nothing to draw\n"},
-        {{"slice", none, "a2b", "0", out}, 1, none + ": A2B0 has no CLUT, nothing to draw\n"},
+         none + ": B2A0 has no output table entries (B2A0 not found in the tag directory), nothing to draw\n"},
+        {{"slice", none, "a2b", "0", out},
+         1,
+         none + ": A2B0 has no CLUT (A2B0 not found in the tag directory), nothing to draw\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(dir, c.args);

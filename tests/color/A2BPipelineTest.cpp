@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "color/Pipelines.h"
+#include "color/TableStages.h"
 #include "RecordFixture.h"
 
 namespace huecast {
@@ -120,15 +121,12 @@ TEST(A2BPipeline, OutputTablesReadTheLabRanges) {
         SCOPED_TRACE(c.name);
         auto rec = MakeRecord(c.lutType, 0, c.entries, 0);
         MarkTables(*rec);
-        ColorRegisters reg;
-        reg.PCSVal = c.pcs;
-        reg.LabVal = {7, 8, 9};
-        RunA2B(reg, *rec, StageSwitches{false, false, true, true});  // CLUT on with grid 0: PCS kept
+        std::array<double, 3> pcs = c.pcs;
+        PcsTableStage(pcs, rec->outTable, rec->outEntries, rec->lutType);
         const double full = c.lutType == 2 ? 65536 : 255;
-        EXPECT_DOUBLE_EQ(reg.PCSVal[0], rec->outTable[0][c.index[0]] / full * 100);
-        EXPECT_DOUBLE_EQ(reg.PCSVal[1], rec->outTable[1][c.index[1]] / full * 200 - 100);
-        EXPECT_DOUBLE_EQ(reg.PCSVal[2], rec->outTable[2][c.index[2]] / full * 200 - 100);
-        EXPECT_EQ(reg.LabVal, (std::array<double, 3>{7, 8, 9}));
+        EXPECT_DOUBLE_EQ(pcs[0], rec->outTable[0][c.index[0]] / full * 100);
+        EXPECT_DOUBLE_EQ(pcs[1], rec->outTable[1][c.index[1]] / full * 200 - 100);
+        EXPECT_DOUBLE_EQ(pcs[2], rec->outTable[2][c.index[2]] / full * 200 - 100);
     }
 }
 
@@ -177,7 +175,8 @@ TEST(A2BPipeline, FormulasTakeTheClutsPlaceByLabMode) {
     EXPECT_EQ(xyz.LabVal, (std::array<double, 3>{1, 2, 3}));
 }
 
-TEST(A2BPipeline, EmptyRecordPassesEveryStageThrough) {
+// Table stages of an empty record pass values through; its CLUT stage reads a node of zeros.
+TEST(A2BPipeline, EmptyRecordPassesTablesThroughAndReadsAZeroNode) {
     auto empty = MakeRecord(0, 0, 0, 0);
     empty->matrix = {};
     ColorRegisters reg = WithDev(51200, 25600, 12800);
@@ -186,8 +185,11 @@ TEST(A2BPipeline, EmptyRecordPassesEveryStageThrough) {
     const ColorRegisters before = reg;
     RunA2B(reg, *empty, kAll);
     EXPECT_EQ(reg.DevRGB, before.DevRGB);
-    EXPECT_EQ(reg.PCSVal, before.PCSVal);
-    EXPECT_EQ(reg.LabVal, before.LabVal);
+    EXPECT_EQ(reg.PCSVal, (std::array<double, 3>{0, -100, -100}));
+    EXPECT_EQ(reg.LabVal, reg.PCSVal);
+    reg = before;
+    RunA2B(reg, *empty, StageSwitches{true, true, false, true});
+    EXPECT_EQ(reg.DevRGB, before.DevRGB);
 
     for (StageSwitches s : {kMatrixOnly, kInOnly, kClutOnly, kOutOnly, kAll})
         EXPECT_TRUE(StagesMissTheirTables(*empty, s));

@@ -200,8 +200,6 @@ TEST_P(ProcessRasterIdentity, EachPixelDependsOnlyOnItsColourAndTheSwitches) {
         for (int combination = 0; combination < 256; ++combination) {
             const PipelineSetup setup{store_->a2b, Switches(combination), store_->b2a,
                                       Switches(combination >> 4)};
-            if (!A2BWritesPCS(setup.a2b, setup.a2bStages))
-                continue;
             SCOPED_TRACE(Describe(combination, labMode));
             ++checked;
             ColorRegisters fresh;
@@ -229,31 +227,36 @@ TEST_P(ProcessRasterIdentity, EachPixelDependsOnlyOnItsColourAndTheSwitches) {
 INSTANTIATE_TEST_SUITE_P(Records, ProcessRasterIdentity, ::testing::ValuesIn(kRecordCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The one case the fast path leaves to the pixel-by-pixel run: with the A2B CLUT switched on
-// and no CLUT in the record, each pixel's B2A stages start from the connection value the
-// previous pixel left, so equal colours can come out different.
-TEST(A2BWritesPCS, FalseOnlyForASwitchedOnClutStageWithoutGridPoints) {
+// A switched-on A2B CLUT stage with no CLUT to read (no A2B0, a refused one, a grid of 0)
+// reads a node of zeros: the same result whatever an earlier conversion left in the registers.
+TEST(A2BWithoutClut, ReadsANodeOfZerosWhateverCameBefore) {
     constexpr StageSwitches kClut{false, false, true, false};
-    constexpr StageSwitches kAllButClut{true, true, false, true};
-    auto a2b = test::MakeRecord(2, 0, 0, 9);
-    EXPECT_TRUE(A2BWritesPCS(*a2b, kClut));
-    EXPECT_TRUE(A2BWritesPCS(*a2b, kAllButClut));
-    a2b->gridPoints = 0;
-    EXPECT_FALSE(A2BWritesPCS(*a2b, kClut));
-    EXPECT_TRUE(A2BWritesPCS(*a2b, kAllButClut));
-
-    // Two pixels of one colour; the B2A matrix halves the carried value between them.
+    auto a2b = test::MakeRecord(2, 0, 0, 0);
     auto b2a = test::MakeRecord(2, 0, 0, 0);
     for (int a = 0; a < 3; ++a)
         b2a->matrix[a][a] = 0.5;
-    ColorRegisters reg;
-    reg.PCSVal = {160, 80, -80};
-    const Raster input = test::RasterFromRgb(2, 1, {10, 20, 30, 10, 20, 30});
-    Raster output;
-    ProcessRasterPixelByPixel(reg, {*a2b, kClut, *b2a, {true, false, false, false}}, input, output);
-    EXPECT_FALSE(
-        std::equal(output.bytes.begin(), output.bytes.begin() + 3, output.bytes.begin() + 3));
-    EXPECT_EQ(reg.PCSVal, (std::array<double, 3>{40, 20, -20}));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::array<double, 3> before[] = {{0, 0, 0}, {160, 80, -80}, {nan, nan, nan}};
+    std::vector<uint8_t> first;
+    for (const auto& pcs : before) {
+        ColorRegisters reg;
+        reg.PCSVal = reg.LabVal = pcs;
+        reg.DevRGB = {51200, 25600, 12800};
+        RunA2B(reg, *a2b, kClut);
+        EXPECT_EQ(reg.LabVal, (std::array<double, 3>{0, -100, -100}));
+        EXPECT_EQ(reg.PCSVal, reg.LabVal);
+
+        reg.PCSVal = pcs;
+        const Raster input = test::RasterFromRgb(2, 1, {10, 20, 30, 10, 20, 30});
+        Raster fast, slow;
+        ProcessRaster(reg, {*a2b, kClut, *b2a, {true, false, false, false}}, input, fast);
+        reg.PCSVal = pcs;
+        ProcessRasterPixelByPixel(reg, {*a2b, kClut, *b2a, {true, false, false, false}}, input, slow);
+        EXPECT_EQ(fast, slow);
+        EXPECT_TRUE(std::equal(fast.bytes.begin(), fast.bytes.begin() + 3, fast.bytes.begin() + 3));
+        if (first.empty()) first = fast.bytes;
+        EXPECT_EQ(fast.bytes, first);
+    }
 }
 
 }  // namespace

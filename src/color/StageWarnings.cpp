@@ -1,0 +1,95 @@
+#include "color/StageWarnings.h"
+
+#include <vector>
+
+#include "common/Messages.h"
+#include "profile/LutCodec.h"
+
+namespace huecast {
+namespace {
+
+bool ProfileLoaded(const ProfileStore& store) {
+    return store.buffer.ProfileSize > 0;
+}
+
+std::string JoinWithAnd(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == words.size() ? " and " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// The line for one record, or "" when its switched-on stages all have their tables.
+std::string RecordLine(const ProfileStore& store, const LutRecord& record, const char* signature,
+                       const char* pipeline, StageSwitches stages, bool a2b) {
+    std::vector<std::string> lacks, passing;
+    if (stages.matrix && record.lutType == 0) {
+        lacks.push_back("matrix");
+        passing.push_back("matrix");
+    }
+    if (stages.inTable && record.inEntries <= 0) {
+        lacks.push_back("input tables");
+        passing.push_back("in table");
+    }
+    // The B2A CLUT stage reads only a 16-bit CLUT.
+    const bool clutMissing = record.gridPoints <= 0 || (!a2b && record.lutType != 2);
+    const bool zeroNode = stages.clut && clutMissing && a2b;
+    if (stages.clut && clutMissing) {
+        lacks.push_back(record.gridPoints <= 0 ? "CLUT" : "16-bit CLUT");
+        if (!a2b)
+            passing.push_back("clut");
+    }
+    if (stages.outTable && record.outEntries <= 0) {
+        lacks.push_back("output tables");
+        passing.push_back("out table");
+    }
+    if (lacks.empty())
+        return "";
+
+    std::string line = WhyRecordIsEmpty(store, signature);
+    if (line.empty())
+        line = std::string(signature) + " has no " + JoinWithAnd(lacks);
+    line += ": ";
+    if (zeroNode) {
+        line += "the checked ";
+        line += pipeline;
+        line += " clut stage reads a node of zeros (L 0, a -100, b -100)";
+        if (!passing.empty())
+            line += "; ";
+    }
+    if (!passing.empty()) {
+        line += "the checked ";
+        line += JoinWithAnd(passing);
+        line += passing.size() == 1 ? " stage passes" : " stages pass";
+        line += " colours through unchanged";
+    }
+    return line + ".";
+}
+
+}  // namespace
+
+std::string WhyRecordIsEmpty(const ProfileStore& store, const char* signature) {
+    if (!ProfileLoaded(store))
+        return "No profile loaded";
+    return TagProblem(store.buffer, signature).value_or("");
+}
+
+std::string UnusableStagesMessage(const ProfileStore& store, StageSwitches a2b,
+                                  std::optional<StageSwitches> b2a) {
+    std::string a2bLine = RecordLine(store, store.a2b, "A2B0", "A2B", a2b, true);
+    std::string b2aLine = b2a ? RecordLine(store, store.b2a, "B2A0", "B2A", *b2a, false) : "";
+    if (a2bLine.empty() && b2aLine.empty())
+        return "";
+    if (!ProfileLoaded(store))
+        return msg::kNoProfileTables;
+    if (a2bLine.empty())
+        return b2aLine;
+    if (b2aLine.empty())
+        return a2bLine;
+    return a2bLine + "\r" + b2aLine;
+}
+
+}  // namespace huecast

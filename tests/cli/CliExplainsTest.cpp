@@ -1,0 +1,168 @@
+// Commands on a profile whose LUT tags are missing, refused or empty say which tag and why, and
+// give the same result whatever ran before.
+#include <gtest/gtest.h>
+
+#include "CliRunner.h"
+#include "imagefile/QtImageDecoder.h"
+#include "support/LcmsProfiles.h"
+#include "support/TempDir.h"
+#include "support/TestImages.h"
+#include "support/TestProfileWriter.h"
+
+namespace huecast {
+namespace {
+
+using namespace huecast::test;
+
+struct Profiles {
+    std::string none, refused, grid0, lcms;
+};
+
+Profiles WriteProfiles(const TempDir& dir) {
+    WriteBytes(dir / "none.icm", BuildProfile({{"desc", Bytes(12, 0)}}));
+    Bytes curve(64, 0);
+    std::copy_n("curv", 4, curve.begin());
+    WriteBytes(dir / "refused.icm", BuildProfile({{"A2B0", curve}, {"B2A0", curve}}));
+    WriteBytes(dir / "grid0.icm", BuildLutProfile({.gridPoints = 0}, {.gridPoints = 0}));
+    WriteLcmsLutProfile(dir / "lcms.icm", {.gridPoints = 5});
+    return {(dir / "none.icm").string(), (dir / "refused.icm").string(),
+            (dir / "grid0.icm").string(), (dir / "lcms.icm").string()};
+}
+
+constexpr const char* kRefusedA2B = "A2B0 refused: type 'curv' is neither mft1 nor mft2";
+constexpr const char* kRefusedB2A = "B2A0 refused: type 'curv' is neither mft1 nor mft2";
+constexpr const char* kZeroNode =
+    "the checked A2B clut stage reads a node of zeros (L 0, a -100, b -100)";
+
+TEST(CliExplains, UnusableTagsAreNamedWithTheirReason) {
+    TempDir dir;
+    const Profiles p = WriteProfiles(dir);
+    WriteBytes(dir / "img.bmp", BuildBmp(24, 2, 1, {10, 20, 30, 200, 100, 50}));
+    const std::string img = (dir / "img.bmp").string(), png = (dir / "o.png").string(),
+                      icm = (dir / "o.icm").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"pixel", p.none, "1", "2", "3", "--a2b", "clut"},
+         0,
+         std::string("A2B0 not found in the tag directory: ") + kZeroNode + ".\n"},
+        {{"pixel", p.refused, "1", "2", "3", "--a2b", "clut,in"},
+         0,
+         std::string(kRefusedA2B) + ": " + kZeroNode +
+             "; the checked in table stage passes colours through unchanged.\n"},
+        {{"pixel", p.grid0, "1", "2", "3", "--a2b", "clut"},
+         0,
+         std::string("A2B0 has no CLUT: ") + kZeroNode + ".\n"},
+        {{"pixel", p.lcms, "1", "2", "3", "--a2b", "matrix,in,clut,out"}, 0, ""},
+        {{"process", p.refused, img, png, "--a2b", "clut", "--b2a", "in"},
+         0,
+         std::string(kRefusedA2B) + ": " + kZeroNode + ".\n" + kRefusedB2A +
+             ": the checked in table stage passes colours through unchanged.\n"},
+        {{"process", p.grid0, img, png, "--b2a", "clut"},
+         0,
+         "B2A0 has no CLUT: the checked clut stage passes colours through unchanged.\n"},
+        {{"curves", p.refused, "a2b-in", png},
+         1,
+         p.refused + ": A2B0 has no input table entries (" + kRefusedA2B + "), nothing to draw\n"},
+        {{"slice", p.refused, "b2a", "0", png},
+         1,
+         p.refused + ": B2A0 has no CLUT (" + kRefusedB2A + "), nothing to draw\n"},
+        {{"wipe", p.none, "b2a-out", icm},
+         1,
+         p.none + ": B2A0 not found in the tag directory, nothing to wipe\n"},
+        {{"wipe", p.refused, "b2a-in,a2b-in", icm},
+         1,
+         p.refused + ": " + kRefusedB2A + ", nothing to wipe\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::filesystem::remove(dir / "o.icm");
+        const CliRun run = RunCli(dir, c.args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        if (c.args[0] == "wipe") {
+            EXPECT_FALSE(std::filesystem::exists(dir / "o.icm")) << "nothing is written";
+        }
+    }
+}
+
+TEST(CliExplains, BuildSaysWhyThereIsNoClutToReplace) {
+    TempDir dir;
+    const Profiles p = WriteProfiles(dir);
+    WriteBytes(dir / "s.ini", {'1', '0', '0', '\n', '2', '2', '0', '\n'});
+    const std::string settings = (dir / "s.ini").string(), out = (dir / "o.icm").string();
+    struct Case {
+        std::string profile;
+        std::string message;
+    };
+    const Case cases[] = {
+        {p.none, "CLUT type 0 not supported (B2A0 not found in the tag directory)"},
+        {p.refused, std::string("CLUT type 0 not supported (") + kRefusedB2A + ")"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(dir, {"build", c.profile, settings, out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "noversion\n" + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(dir / "o.icm"));
+    }
+}
+
+// With the A2B CLUT switched on and no CLUT to read, every pixel reads the same node of zeros:
+// two different colours come out alike, and a run gives what the next run gives.
+TEST(CliExplains, AnEmptyA2BClutGivesTheSameColourForEveryPixel) {
+    TempDir dir;
+    const Profiles p = WriteProfiles(dir);
+    WriteBytes(dir / "img.bmp", BuildBmp(24, 2, 1, {10, 20, 30, 200, 100, 50}));
+    for (const std::string& profile : {p.none, p.refused, p.grid0}) {
+        SCOPED_TRACE(profile);
+        const CliRun run =
+            RunCli(dir, {"process", profile, (dir / "img.bmp").string(), (dir / "o.bmp").string(),
+                         "--a2b", "clut", "--b2a", "none", "--full-size"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Raster out = DecodeWithQImage(dir / "o.bmp", "bmp");
+        ASSERT_EQ(out.width, 2);
+        EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.begin() + 3, out.bytes.begin() + 3));
+        EXPECT_NE(out.bytes, std::vector<uint8_t>(6, 0)) << "L 0, a -100, b -100 is not black";
+    }
+}
+
+TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
+    TempDir dir;
+    const Profiles p = WriteProfiles(dir);
+    const Bytes tag =
+        EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 4, .outEntries = 5}));
+    Bytes shared = BuildProfile({{"A2B0", tag},
+                                 {"B2A0", EncodeLutTag(WithPatternValues({.type = "mft1"}))},
+                                 {"A2B1", tag}});
+    // A2B1 and A2B2 point at A2B0's data, as profile makers do for intents that share a table.
+    PutBE32(shared, DirectoryEntry(2) + 4, GetBE32(shared, DirectoryEntry(0) + 4));
+    WriteBytes(dir / "shared.icm", shared);
+    struct Case {
+        std::string profile;
+        std::vector<std::string> lastLines;
+    };
+    const Case cases[] = {
+        {(dir / "shared.icm").string(),
+         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 4 input and 5 output table "
+          "entries, data "
+          "shared with A2B1",
+          "B2A0: lut8, 3 input and 3 output channels, 2 grid points, 256 input and 256 output "
+          "table entries, data of "
+          "its own"}},
+        {p.refused, {kRefusedA2B, kRefusedB2A}},
+        {p.none, {"A2B0 not found in the tag directory", "B2A0 not found in the tag directory"}},
+    };
+    for (const auto& c : cases) {
+        const CliRun plain = RunCli(dir, {"tags", c.profile});
+        const CliRun verbose = RunCli(dir, {"tags", c.profile, "--verbose"});
+        ASSERT_EQ(verbose.status, 0) << verbose.err;
+        EXPECT_EQ(verbose.out, plain.out + c.lastLines[0] + "\n" + c.lastLines[1] + "\n");
+    }
+    EXPECT_EQ(RunCli(dir, {"tags", p.none, "--loud"}).status, 2);
+}
+
+}  // namespace
+}  // namespace huecast
