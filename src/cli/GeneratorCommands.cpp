@@ -36,8 +36,11 @@ int RunPreviews(const Args& args) {
     if (args.size() == 2)
         ReadSettingsFile(args[0], settings, messages);
     const std::filesystem::path outDir = args.back();
+    // Created when missing, as generators do; a file of that name stays and is refused.
+    std::error_code error;
+    std::filesystem::create_directories(outDir, error);
     if (!std::filesystem::is_directory(outDir))
-        throw HueCastError(outDir.string() + " is not a folder");
+        throw HueCastError(outDir.string() + " is not a folder" + (error ? ": " + error.message() : ""));
     ColorRegisters reg;
     const Raster gray = DrawGrayBalancePreview(reg, settings);
     const Raster saturation = DrawSaturationPreview(reg, settings);

@@ -13,7 +13,11 @@
 namespace huecast {
 
 void LoadRasterFromFile(const std::filesystem::path& path, Raster& source, MessageSink& messages) {
-    const std::string extension = path.extension().string();
+    // From the last '.' of the file name on: ".jpg" alone is a JPEG's name too, though
+    // std::filesystem takes a leading dot for a hidden name without extension.
+    const std::string name = path.filename().string();
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
     std::string upper = extension;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

@@ -33,6 +33,22 @@ void CreateEmptyTiff(const std::filesystem::path& name, bool littleEndian) {
     if (put != static_cast<ssize_t>(sizeof header)) throw IoErrorFromErrno(put < 0 ? err : ENOSPC, name.string());
 }
 
+std::string NoRgbImageMessage(const std::filesystem::path& name, uint32_t photometric) {
+    std::string kind;
+    switch (photometric) {
+        case 0:
+        case 1: kind = "a greyscale image"; break;
+        case 3: kind = "a palette image"; break;
+        case 4: kind = "a transparency mask"; break;
+        case 5: kind = "a CMYK image"; break;
+        case 6: kind = "a YCbCr image"; break;
+        case 8: kind = "a CIELab image"; break;
+        default: kind = "an image of an unknown kind"; break;
+    }
+    return "<" + name.string() + "> holds " + kind + " (PhotometricInterpretation " + std::to_string(photometric) +
+           "): only RGB images (PhotometricInterpretation 2) can be read";
+}
+
 std::string NotValidMessage(const std::filesystem::path& name) {
     std::string text = "<";
     text += name.string();
@@ -243,6 +259,8 @@ void ReadRgbDirectory(const TFileTiff& file, const TGraphicTiff& directory, Rast
     const TiffEntry* bits = directory.FindEntry(kBitsPerSample);
     if (!bits) return messages.ShowMessage(msg::kTiffNoBitsPerSample);
     if (auto problem = UnsupportedLayout(directory, *bits)) return messages.ShowMessage(*problem);
+    if (directory.FindEntry(kTileOffsets) && !directory.FindEntry(kStripOffsets))
+        return messages.ShowMessage("Cant read an RGB image stored in tiles: only images in strips are supported");
 
     const uint64_t w = width->value, h = height->value;
     if (w * h > static_cast<uint64_t>(kMaxImagePixels)) {
@@ -273,12 +291,22 @@ void ReadTiffFile(const std::filesystem::path& name, Raster& raster, MessageSink
     TFileTiff tiff;
     tiff.SetFileName(name);
     if (!tiff.Valid()) return messages.ShowMessage(NotValidMessage(name));
+    bool sawRgb = false;
+    std::optional<uint32_t> firstOther;
     for (size_t k = 0; k < tiff.DirectoryCount(); ++k) {
         const TGraphicTiff* directory = tiff.GetDirectory(k);
         const TiffEntry* photometric = directory->FindEntry(kPhotometricInterpretation);
         if (!photometric) return messages.ShowMessage(msg::kTiffNoPhotometric);
-        if (photometric->value == 2) ReadRgbDirectory(tiff, *directory, raster, messages);
+        if (photometric->value == 2) {
+            sawRgb = true;
+            ReadRgbDirectory(tiff, *directory, raster, messages);
+        } else if (!firstOther) {
+            firstOther = photometric->value;
+        }
     }
+    // Other directories beside an RGB one are skipped quietly; a file with none to read says why
+    // instead of leaving the user with no picture and no word.
+    if (!sawRgb && firstOther) messages.ShowMessage(NoRgbImageMessage(name, *firstOther));
 }
 
 }  // namespace huecast

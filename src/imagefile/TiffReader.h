@@ -25,6 +25,7 @@ enum TiffTag : uint16_t {
     kSamplesPerPixel = 277,
     kStripByteCounts = 279,
     kPlanarConfiguration = 284,
+    kTileOffsets = 324,
 };
 
 // One directory entry, numbers in host order.

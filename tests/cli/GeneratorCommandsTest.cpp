@@ -85,7 +85,14 @@ TEST(CliPreviews, WritesTheThreePreviews) {
     EXPECT_EQ(greyRing.row(5)[3], greyRing.row(5)[5]);
 
     EXPECT_EQ(RunCli(dir, {"previews"}).status, 2);
-    EXPECT_EQ(RunCli(dir, {"previews", (dir / "missing").string()}).status, 1);
+    // A folder that does not exist is made, with its parents.
+    const CliRun made = RunCli(dir, {"previews", (dir / "new/deeper").string()});
+    EXPECT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(DecodeWithQImage(dir / "new/deeper/hue.png", "png"), hue);
+    WriteBytes(dir / "file", {'x'});
+    const CliRun onFile = RunCli(dir, {"previews", (dir / "file").string()});
+    EXPECT_EQ(onFile.status, 1);
+    EXPECT_EQ(onFile.err.substr(0, (dir / "file").string().size() + 16), (dir / "file").string() + " is not a folder");
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ Bytes SmoothRgb(int w, int h) {
 TEST(LoadImage, JpegByAnyOfItsExtensionsInAnyCase) {
     const Bytes rgb = SmoothRgb(32, 24);
     const Bytes jpeg = EncodeJpeg(32, 24, rgb, JpegColour::kRgb, 95);
-    for (const char* name : {"picture.Jpg", "picture.jpeg", "picture.JPE", "p.jpg"}) {
+    // A name that is nothing but its extension is still that kind of file.
+    for (const char* name : {"picture.Jpg", "picture.jpeg", "picture.JPE", "p.jpg", ".jpg", ".JPEG", "a.b.jpg"}) {
         const Raster loaded = Load(jpeg, name);
         ASSERT_EQ(loaded.width, 32) << name;
         ASSERT_EQ(loaded.height, 24);

@@ -130,7 +130,17 @@ TEST(TiffReader, EveryProblemHasItsMessageAndLeavesTheRaster) {
          {"Error reading tag Photometric interpretation"}},
         {"no photometric", [] { return Without(kPhotometricInterpretation); },
          {"Error reading tag Photometric interpretation"}},
-        {"not RGB", [] { return WithValue(kPhotometricInterpretation, {1}); }, {}},
+        {"greyscale only", [] { return WithValue(kPhotometricInterpretation, {1}); },
+         {"<name> holds a greyscale image (PhotometricInterpretation 1): only RGB images (PhotometricInterpretation 2) can be read"}},
+        {"palette only", [] { return WithValue(kPhotometricInterpretation, {3}); },
+         {"<name> holds a palette image (PhotometricInterpretation 3): only RGB images (PhotometricInterpretation 2) can be read"}},
+        {"CMYK only", [] { return WithValue(kPhotometricInterpretation, {5}); },
+         {"<name> holds a CMYK image (PhotometricInterpretation 5): only RGB images (PhotometricInterpretation 2) can be read"}},
+        {"tiled", [] {
+             TiffDirectory dir = Valid();
+             FindField(dir, kStripOffsets)->tag = kTileOffsets;
+             return BuildTiff(true, {dir});
+         }, {"Cant read an RGB image stored in tiles: only images in strips are supported"}},
         {"no width", [] { return Without(kImageWidth); }, {"Error reading tag Image Width"}},
         {"no height", [] { return Without(kImageLength); }, {"Error reading tag Image Height"}},
         {"no compression", [] { return Without(kCompression); }, {"Error reading tag Compression"}},
