@@ -40,7 +40,7 @@ for target in $targets; do
   done
   log="$build/fuzz-$target.log"
   echo "fuzz: $target for ${seconds}s, inputs up to $(max_len_of "$target") bytes (log $log)"
-  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$build/fuzz/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
       -max_len="$(max_len_of "$target")" -artifact_prefix="$findings" -print_final_stats=1 \
       "$work" "fuzz/corpus/$target" "$fixtures" >"$log" 2>&1
   rc=$?

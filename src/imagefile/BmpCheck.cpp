@@ -34,8 +34,10 @@ BmpVerdict CheckBmpBytes(const std::vector<uint8_t>& d) {
         return {"the file is too short for its header", 0};
     const uint32_t headerSize = Le(d, kFileHeaderBytes, 4);
     const bool core = headerSize == kCoreHeaderBytes;
+    // Qt reads any other size as a Windows header: a size the format does not have is refused
+    // here rather than guessed at there.
     if (!core && headerSize < kInfoHeaderBytes)
-        return verdict;  // not a header the decoder knows
+        return {"the header size " + std::to_string(headerSize) + " is not a bitmap header's", 0};
     // The decoder reads the whole header, whatever its version.
     if (d.size() - kFileHeaderBytes < headerSize)
         return {"the file is too short for its header", 0};
@@ -54,6 +56,8 @@ BmpVerdict CheckBmpBytes(const std::vector<uint8_t>& d) {
     }
     width = std::abs(width);
     height = std::abs(height);
+    verdict.width = width;
+    verdict.height = height;
     if (width == 0 || height == 0)
         return verdict;  // the decoder refuses an empty picture itself
     if (width * height > kMaxImagePixels)

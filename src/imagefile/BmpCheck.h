@@ -12,6 +12,7 @@ struct BmpVerdict {
     std::string problem;    // why the file is refused, or "" when it may be decoded
     size_t paddedSize = 0;  // when larger than the file: the size to zero-pad it to (a missing
                             // last-row padding, which holds no pixel byte)
+    int64_t width = 0, height = 0;  // the picture the header claims, once it was read
 };
 
 // Uncompressed pictures must be covered exactly, but for the last row's padding; run-length

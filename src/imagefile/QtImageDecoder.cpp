@@ -25,8 +25,9 @@ constexpr int64_t kMaxImageFileBytes = int64_t{1} << 30;
 
 Raster DecodeWithQImage(const std::filesystem::path& path, const char* format) {
     std::vector<uint8_t> data = ReadFileBytes(path, kMaxImageFileBytes);
+    BmpVerdict verdict;
     if (std::string_view(format) == "bmp") {
-        const BmpVerdict verdict = CheckBmpBytes(data);
+        verdict = CheckBmpBytes(data);
         if (!verdict.problem.empty())
             throw FormatError(path.string() + ": " + verdict.problem);
         // Qt would leave a row whose padding is missing unread; the padding holds no pixel.
@@ -39,6 +40,11 @@ Raster DecodeWithQImage(const std::filesystem::path& path, const char* format) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
+    // The bytes were weighed against the picture the header claims as read above; Qt must not
+    // read the header as a larger one.
+    if (verdict.width > 0 && size.isValid() &&
+        (size.width() != verdict.width || size.height() != verdict.height))
+        throw FormatError(path.string() + ": the header is not one this reader understands");
     if (size.isValid() && int64_t{size.width()} * size.height() > kMaxImagePixels) {
         throw FormatError(path.string() + ": the image has more than " +
                           std::to_string(kMaxImagePixels) + " pixels");

@@ -217,6 +217,10 @@ TEST(MalformedImage, BmpWhosePictureTheBytesCannotCoverIsRefused) {
         {"29 bytes claiming 13824 x 14848", tiny, "the file is too short for its header"},
         {"header cut at 33 bytes", Bytes(rgb24.begin(), rgb24.begin() + 33),
          "the file is too short for its header"},
+        // Found by fuzzing: 37 bytes with a header size of 0, which Qt read as a Windows header
+        // claiming a picture of 1.27 GB.
+        {"header size 0", ReadBytes(std::filesystem::path(HUECAST_FIXTURES) / "fuzz/bmp-header-size-0-claims-huge.bmp"),
+         "the header size 0 is not a bitmap header's"},
         {"header cut at 20 bytes", Bytes(rgb24.begin(), rgb24.begin() + 20),
          "the file is too short for its header"},
     };
