@@ -1,6 +1,7 @@
 // What every huecast-cli command shares: arguments, the usage error, the log on stdout.
 #pragma once
 
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 
 #include "common/LogSink.h"
 #include "common/MessageSink.h"
+#include "profile/ProfileBuffer.h"
 
 namespace huecast::cli {
 
@@ -43,6 +45,10 @@ public:
 };
 
 void RequireArgCount(const Args& args, size_t count, std::string_view command);
+
+// Before a save: for each named tag whose data other tags share, says on stderr that the save
+// changes them too; the save goes on.
+void WarnAboutSharedData(const ProfileBuffer& buffer, std::initializer_list<const char*> signatures);
 
 int RunTags(const Args& args);
 int RunSave(const Args& args);

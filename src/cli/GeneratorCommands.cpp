@@ -22,6 +22,7 @@ int RunBuild(const Args& args) {
     ColorRegisters reg;
     if (!BuildB2AClut(reg, *store, settings, DeriveHueTables(settings), messages))
         return 1;
+    WarnAboutSharedData(store->buffer, {"B2A0"});
     EncodeProfile(*store);
     SaveProfileFile(args[2], store->buffer);
     return 0;

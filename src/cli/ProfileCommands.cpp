@@ -1,4 +1,5 @@
 // huecast-cli tags, save and wipe: the profile store from the command line.
+#include <algorithm>
 #include <memory>
 #include <sstream>
 
@@ -15,6 +16,13 @@ void RequireArgCount(const Args& args, size_t count, std::string_view command) {
     if (args.size() != count) {
         throw UsageError(std::string(command) + " takes " + std::to_string(count) +
                          " arguments, not " + std::to_string(args.size()));
+    }
+}
+
+void WarnAboutSharedData(const ProfileBuffer& buffer, std::initializer_list<const char*> signatures) {
+    for (const char* signature : signatures) {
+        if (const std::string warning = SharedSaveWarning(buffer, signature); !warning.empty())
+            ShowMessage(warning);
     }
 }
 
@@ -44,6 +52,7 @@ int RunSave(const Args& args) {
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
     LoadProfile(args[0], *store, log);
+    WarnAboutSharedData(store->buffer, {"A2B0", "B2A0"});
     EncodeProfile(*store);
     SaveProfileFile(args[1], store->buffer);
     return 0;
@@ -82,6 +91,9 @@ int RunWipe(const Args& args) {
         if (const std::string why = WhyRecordIsEmpty(*store, signature); !why.empty())
             throw HueCastError(args[0] + ": " + why + ", nothing to wipe");
     }
+    const auto isA2B = [](Which w) { return w == Which::kA2BIn || w == Which::kA2BOut; };
+    if (std::any_of(wipes.begin(), wipes.end(), isA2B)) WarnAboutSharedData(store->buffer, {"A2B0"});
+    if (!std::all_of(wipes.begin(), wipes.end(), isA2B)) WarnAboutSharedData(store->buffer, {"B2A0"});
     for (Which which : wipes) {
         LutRecord& record = (which == Which::kA2BIn || which == Which::kA2BOut) ? store->a2b : store->b2a;
         ShowMessage(WipeMessage(record));

@@ -5,25 +5,33 @@
 namespace huecast {
 namespace {
 
-int32_t DataOffsetOf(const ProfileBuffer& buffer, int32_t index) {
-    return ReadBigEndian32(buffer, kTagDirectoryStart + int64_t{kTagEntrySize} * index + 4);
+struct DataRange {
+    int64_t start = 0, end = 0;  // [start, end) in the file
+};
+
+DataRange DataRangeOf(const ProfileBuffer& buffer, int32_t index) {
+    const int64_t entry = kTagDirectoryStart + int64_t{kTagEntrySize} * index;
+    const int64_t start = static_cast<uint32_t>(ReadBigEndian32(buffer, entry + 4));
+    const int64_t size = static_cast<uint32_t>(ReadBigEndian32(buffer, entry + 8));
+    return {start, start + size};
 }
 
-std::string DetailLine(const ProfileStore& store, const LutRecord& record,
-                       const std::string& signature) {
-    if (const auto problem = TagProblem(store.buffer, signature))
-        return *problem;
-    std::string line = signature + ": " + (record.lutType == 2 ? "lut16" : "lut8") +
-                       ", 3 input and 3 output channels, " + std::to_string(record.gridPoints) +
-                       " grid points, " + std::to_string(record.inEntries) + " input and " +
-                       std::to_string(record.outEntries) + " output table entries";
-    const std::vector<std::string> sharing = TagsSharingData(store.buffer, signature);
-    if (sharing.empty())
-        return line + ", data of its own";
-    line += ", data shared with";
-    for (const std::string& other : sharing)
-        line += " " + other;
-    return line;
+std::string DetailLine(const LutRecord& record, const std::string& signature) {
+    return signature + ": " + (record.lutType == 2 ? "lut16" : "lut8") +
+           ", 3 input and 3 output channels, " + std::to_string(record.gridPoints) +
+           " grid points, " + std::to_string(record.inEntries) + " input and " +
+           std::to_string(record.outEntries) + " output table entries";
+}
+
+void AddLines(const ProfileStore& store, const LutRecord& record, const std::string& signature,
+              std::vector<std::string>& lines) {
+    if (const auto problem = TagProblem(store.buffer, signature)) {
+        lines.push_back(*problem);
+        return;
+    }
+    lines.push_back(DetailLine(record, signature));
+    if (const std::string shared = SharedDataLine(store.buffer, signature); !shared.empty())
+        lines.push_back(shared);
 }
 
 }  // namespace
@@ -34,16 +42,45 @@ std::vector<std::string> TagsSharingData(const ProfileBuffer& buffer,
     const int32_t index = FindTag(buffer, signature);
     if (index < 0)
         return sharing;
-    const int32_t offset = DataOffsetOf(buffer, index);
+    const DataRange mine = DataRangeOf(buffer, index);
     for (int32_t other = 0; other < buffer.TagCount; ++other) {
-        if (other != index && DataOffsetOf(buffer, other) == offset)
+        if (other == index)
+            continue;
+        // The same start, or any byte in common: an edit of one is an edit of the other.
+        const DataRange theirs = DataRangeOf(buffer, other);
+        const bool overlap = theirs.start < mine.end && mine.start < theirs.end;
+        if (theirs.start == mine.start || overlap)
             sharing.push_back(TagSignature(buffer, other));
     }
     return sharing;
 }
 
+std::string SharedDataLine(const ProfileBuffer& buffer, const std::string& signature) {
+    const std::vector<std::string> sharing = TagsSharingData(buffer, signature);
+    if (sharing.empty())
+        return "";
+    std::string line = signature + " shares its data with ";
+    for (size_t i = 0; i < sharing.size(); ++i)
+        line += (i == 0 ? "" : ", ") + sharing[i];
+    return line;
+}
+
+std::string SharedSaveWarning(const ProfileBuffer& buffer, const std::string& signature) {
+    const std::vector<std::string> sharing = TagsSharingData(buffer, signature);
+    if (sharing.empty())
+        return "";
+    std::string line = signature + " shares its data with ";
+    for (size_t i = 0; i < sharing.size(); ++i)
+        line += (i == 0 ? "" : i + 1 == sharing.size() ? " and " : ", ") + sharing[i];
+    return line + ": saving changes " + (sharing.size() == 1 ? "that intent" : "those intents") +
+           " too.";
+}
+
 std::vector<std::string> TagDetailLines(const ProfileStore& store) {
-    return {DetailLine(store, store.a2b, "A2B0"), DetailLine(store, store.b2a, "B2A0")};
+    std::vector<std::string> lines;
+    AddLines(store, store.a2b, "A2B0", lines);
+    AddLines(store, store.b2a, "B2A0", lines);
+    return lines;
 }
 
 }  // namespace huecast

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRunner.h"
+#include "clutgen/SettingsFile.h"
 #include "imagefile/QtImageDecoder.h"
 #include "support/LcmsProfiles.h"
 #include "support/TempDir.h"
@@ -136,9 +137,12 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
         EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 4, .outEntries = 5}));
     Bytes shared = BuildProfile({{"A2B0", tag},
                                  {"B2A0", EncodeLutTag(WithPatternValues({.type = "mft1"}))},
-                                 {"A2B1", tag}});
-    // A2B1 and A2B2 point at A2B0's data, as profile makers do for intents that share a table.
+                                 {"A2B1", tag},
+                                 {"A2B2", Bytes(8, 0)}});
+    // A2B1 points at A2B0's data, as profiling tools do for intents that share a table; A2B2
+    // starts inside it.
     PutBE32(shared, DirectoryEntry(2) + 4, GetBE32(shared, DirectoryEntry(0) + 4));
+    PutBE32(shared, DirectoryEntry(3) + 4, GetBE32(shared, DirectoryEntry(0) + 4) + 20);
     WriteBytes(dir / "shared.icm", shared);
     struct Case {
         std::string profile;
@@ -146,12 +150,9 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
     };
     const Case cases[] = {
         {(dir / "shared.icm").string(),
-         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 4 input and 5 output table "
-          "entries, data "
-          "shared with A2B1",
-          "B2A0: lut8, 3 input and 3 output channels, 2 grid points, 256 input and 256 output "
-          "table entries, data of "
-          "its own"}},
+         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 4 input and 5 output table entries",
+          "A2B0 shares its data with A2B1, A2B2",
+          "B2A0: lut8, 3 input and 3 output channels, 2 grid points, 256 input and 256 output table entries"}},
         {p.refused, {kRefusedA2B, kRefusedB2A}},
         {p.none, {"A2B0 not found in the tag directory", "B2A0 not found in the tag directory"}},
     };
@@ -159,9 +160,51 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
         const CliRun plain = RunCli(dir, {"tags", c.profile});
         const CliRun verbose = RunCli(dir, {"tags", c.profile, "--verbose"});
         ASSERT_EQ(verbose.status, 0) << verbose.err;
-        EXPECT_EQ(verbose.out, plain.out + c.lastLines[0] + "\n" + c.lastLines[1] + "\n");
+        std::string expected = plain.out;
+        for (const std::string& line : c.lastLines) expected += line + "\n";
+        EXPECT_EQ(verbose.out, expected);
     }
     EXPECT_EQ(RunCli(dir, {"tags", p.none, "--loud"}).status, 2);
+}
+
+// Profiling tools point several intents at one table; an edit saved through one of them changes
+// them all, so every saving command says so, then saves without changing the layout.
+TEST(CliSharedData, SavingCommandsSayWhichIntentsChangeToo) {
+    TempDir dir;
+    const Bytes b2a = EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 4, .outEntries = 4}));
+    Bytes profile = BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))},
+                                  {"B2A0", b2a},
+                                  {"B2A1", Bytes(8, 0)},
+                                  {"B2A2", Bytes(8, 0)}});
+    for (int entry : {2, 3}) {
+        PutBE32(profile, DirectoryEntry(entry) + 4, GetBE32(profile, DirectoryEntry(1) + 4));
+        PutBE32(profile, DirectoryEntry(entry) + 8, GetBE32(profile, DirectoryEntry(1) + 8));
+    }
+    WriteBytes(dir / "in.icm", profile);
+    GeneratorSettings settings;
+    WriteSettingsFile(dir / "s.ini", settings);
+    const std::string in = (dir / "in.icm").string(), out = (dir / "out.icm").string();
+    const std::string warning = "B2A0 shares its data with B2A1 and B2A2: saving changes those intents too.\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"save", in, out}, warning},
+        {{"wipe", in, "b2a-in,b2a-out", out}, warning + "clut type 2\nclut type 2\n"},
+        {{"wipe", in, "a2b-in", out}, "clut type 2\n"},
+        {{"build", in, (dir / "s.ini").string(), out}, "cast3\n" + warning},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const CliRun run = RunCli(dir, c.args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, c.err);
+        const Bytes saved = ReadBytes(dir / "out.icm");
+        ASSERT_EQ(saved.size(), profile.size());
+        EXPECT_TRUE(std::equal(profile.begin(), profile.begin() + DirectoryEntry(4), saved.begin()))
+            << "header and directory stay as they were";
+    }
 }
 
 }  // namespace
