@@ -14,6 +14,7 @@
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
 #include "profile/LutCodec.h"
+#include "color/StageTrace.h"
 #include "color/StageWarnings.h"
 #include "profile/LutWipe.h"
 #include "profile/TagDetails.h"
@@ -156,6 +157,10 @@ void Tcm::BuildMenu() {
     AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
     AddAction(debug, "XYZ1", "XYZ", &Tcm::XYZ1Click);
     AddAction(debug, "details1", "details", &Tcm::details1Click);
+    // Checked, "Test pixel" also shows the registers after every stage of both pipelines.
+    tracestages1 = debug->addAction("trace stages");
+    tracestages1->setObjectName("tracestages1");
+    tracestages1->setCheckable(true);
     QMenu* about = menuBar()->addMenu("About");
     AddAction(about, "CheckUpdate1", "Check Update", &Tcm::Button6Click);
     AddAction(about, "About2", "Version", &Tcm::About1Click);
@@ -188,10 +193,16 @@ void Tcm::WarnIfStagesMissTables(bool withB2A) {
 
 void Tcm::Button3Click() {
     RunCommand(*context_.toolkit, [this] {
-        WarnIfStagesMissTables(false);
+        const bool trace = tracestages1->isChecked();
+        WarnIfStagesMissTables(trace);
         Workspace& ws = context_.workspace;
-        RunPixelTest(ws.registers, ws.profile->a2b, A2BStages(),
-                     {Spinred->value(), Spingreen->value(), Spinblue->value()}, *context_.textform);
+        const std::array<int, 3> rgb = {Spinred->value(), Spingreen->value(), Spinblue->value()};
+        const ColorRegisters before = ws.registers;
+        RunPixelTest(ws.registers, ws.profile->a2b, A2BStages(), rgb, *context_.textform);
+        if (trace) {
+            const PipelineSetup setup{ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()};
+            for (const std::string& line : TraceStages(before, rgb, setup)) context_.textform->Append(line);
+        }
     });
 }
 

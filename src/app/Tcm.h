@@ -56,6 +56,7 @@ public:
     QGroupBox *GroupBox1, *GroupBox2;
     QCheckBox *Checka2bmtrx, *Checka2bintab, *Checka2bclut, *Checka2boutab;
     QCheckBox *Checkb2amtrx, *Checkb2aintab, *Checkb2aclut, *Checkb2aouttab;
+    QAction* tracestages1 = nullptr;  // debug > "trace stages"
     ImageControl *Image1, *Image2;
 
 private:

@@ -297,6 +297,61 @@ TEST(SpinEdit, FollowsItsRangeTypingLimitAndChangeRules) {
     EXPECT_EQ(changes, 4);
 }
 
+// Wipes on a tag that gave no record say why and change nothing; the commands that change the
+// profile say in the log what they did; debug > details and "trace stages" add their lines.
+TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
+    Bytes curve(64, 0);
+    std::copy_n("curv", 4, curve.begin());
+    WriteBytes(dir / "half.icm", BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))}, {"B2A0", curve}}));
+    LoadProfileFile(dir / "half.icm");
+    toolkit.messages.clear();
+    const LutRecord b2aBefore = app->context.workspace.profile->b2a;
+    Menu("b2aInLUT1")->trigger();
+    EXPECT_EQ(toolkit.messages,
+              std::vector<std::string>{"B2A0 refused: type 'curv' is neither mft1 nor mft2, nothing to wipe"});
+    EXPECT_EQ(app->context.workspace.profile->b2a.inTable, b2aBefore.inTable);
+
+    toolkit.messages.clear();
+    Menu("a2bInLUT1")->trigger();
+    EXPECT_EQ(toolkit.messages, std::vector<std::string>{"clut type 2"});
+    EXPECT_EQ(LogLines().back(), "A2B0 input tables wiped to the identity (2 entries each)");
+
+    Menu("details1")->trigger();
+    const std::vector<std::string> details = LogLines();
+    ASSERT_GE(details.size(), 2u);
+    EXPECT_EQ(details[details.size() - 2], "A2B0: lut16, 3 input and 3 output channels, 2 grid points, 2 input and 2 output table entries");
+    EXPECT_EQ(details.back(), "B2A0 refused: type 'curv' is neither mft1 nor mft2");
+
+    toolkit.messages.clear();
+    toolkit.saveAnswers.push_back((dir / "out.icm").string());
+    Menu("Save1")->trigger();
+    const std::string saved = "Profile saved: " + (dir / "out.icm").string() + " (" +
+                              std::to_string(ReadBytes(dir / "half.icm").size()) + " bytes)";
+    EXPECT_EQ(LogLines().back(), saved);
+}
+
+TEST_F(AppTest, TraceStagesAddsTheStagesAfterTheFourLines) {
+    WriteLcmsLutProfile(dir / "printer.icm", {.gridPoints = 9});
+    LoadProfileFile(dir / "printer.icm");
+    app->cm->Checka2bclut->setChecked(true);
+    app->cm->Button3->click();
+    const std::vector<std::string> plain = LogLines();
+    ASSERT_EQ(plain.size(), 4u);
+    const ColorRegisters afterPlain = app->context.workspace.registers;
+
+    QAction* trace = Menu("tracestages1");
+    ASSERT_TRUE(trace->isCheckable());
+    trace->setChecked(true);
+    app->cm->Button3->click();
+    const std::vector<std::string> traced = LogLines();
+    ASSERT_GT(traced.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(traced.begin(), traced.begin() + 4), plain);
+    EXPECT_EQ(traced[4], "A2B start: DevRGB 51200 25600 12800");
+    EXPECT_EQ(traced.back().substr(0, 11), "Result RGB ");
+    EXPECT_EQ(app->context.workspace.registers.DevRGB, afterPlain.DevRGB);
+    EXPECT_EQ(app->context.workspace.registers.PCSVal, afterPlain.PCSVal);
+}
+
 }  // namespace
 }  // namespace huecast::app
 
