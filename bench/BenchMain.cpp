@@ -21,6 +21,9 @@
 #include "common/MessageSink.h"
 #include "common/ParallelFor.h"
 #include "profile/ProfileFile.h"
+#include "report/RoundTrip.h"
+#include "support/LcmsProfiles.h"
+#include "support/TempDir.h"
 #include "support/TestImages.h"
 
 namespace huecast::bench {
@@ -137,6 +140,21 @@ void BenchProfileLoad(benchmark::State& state, const BenchData& data) {
     state.counters["MB"] = static_cast<double>(store->buffer.ProfileSize) / 1e6;
 }
 
+// The round-trip report of a 35-point profile, as the report window recomputes it after an
+// edit: both profiles' figures and the edit's effect.
+void BenchReport(benchmark::State& state) {
+    const test::TempDir dir;
+    test::WriteLcmsSrgbLutProfile(dir / "srgb35.icm", 35);
+    auto store = std::make_unique<ProfileStore>();
+    LineLog log;
+    LoadProfile(dir / "srgb35.icm", *store, log);
+    const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
+    for (auto _ : state) {
+        RoundTripReport report = ComputeReport(bytes, CurrentProfileBytes(*store));
+        benchmark::DoNotOptimize(report.after.mean);
+    }
+}
+
 // Full-size runs take long enough to be timed once per repetition.
 void Register(benchmark::internal::Benchmark* benchmark, bool oneIterationPerRun) {
     benchmark->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -175,6 +193,7 @@ void RegisterAll(const BenchData& data) {
     Register(benchmark::RegisterBenchmark(
                  "profile/load-1MB", [&data](benchmark::State& s) { BenchProfileLoad(s, data); }),
              false);
+    Register(benchmark::RegisterBenchmark("report/round-trip-35", BenchReport), false);
 }
 
 // Keeps the console output and remembers the median wall time of each benchmark, in seconds.
@@ -338,6 +357,7 @@ void PrintTable(const std::map<std::string, double>& seconds, const BenchData& d
         static_cast<double>(std::filesystem::file_size(data.megabyteProfile)) / 1e6;
     const std::string load = "Profile load, " + std::to_string(megabytes).substr(0, 4) + " MB";
     PrintTimeRow(seconds, load.c_str(), "profile/load-1MB", 0);
+    PrintTimeRow(seconds, "Round-trip report, 35 grid points", "report/round-trip-35", 1.0);
     for (const MemoryResult& m : memory) {
         const double ratio = m.peakBytes / m.decodedBytes;
         std::printf(

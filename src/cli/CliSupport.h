@@ -59,5 +59,6 @@ int RunCurves(const Args& args);
 int RunSlice(const Args& args);
 int RunBuild(const Args& args);
 int RunPreviews(const Args& args);
+int RunReport(const Args& args);
 
 }  // namespace huecast::cli

@@ -39,6 +39,10 @@ constexpr const char* kUsage =
     "  previews [SETTINGS.ini] OUTDIR\n"
     "                             write saturation.png, hue.png and graybalance.png of the\n"
     "                             default settings or of SETTINGS.ini\n"
+    "  report PROFILE [--against OTHER.icm] [--json]\n"
+    "                             the round trip A2B0 -> B2A0 -> A2B0 through Little CMS:\n"
+    "                             CIEDE2000 figures, worst colours, neutral ramp, by hue;\n"
+    "                             --against compares with OTHER as the profile before an edit\n"
     "\n"
     "Log lines go to stdout, messages to stderr. Exit status: 0 success, 1 failure,\n"
     "2 usage error.\n";
@@ -52,6 +56,7 @@ const std::map<std::string, Command>& Commands() {
         {"process", huecast::cli::RunProcess},   {"curves", huecast::cli::RunCurves},
         {"slice", huecast::cli::RunSlice},       {"build", huecast::cli::RunBuild},
         {"previews", huecast::cli::RunPreviews},
+        {"report", huecast::cli::RunReport},
     };
     return commands;
 }

@@ -71,7 +71,85 @@ int SampleNode(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
     return TRUE;
 }
 
+// Samplers over the sRGB profile: device to v2 Lab encoding for A2B0, v2 Lab to squared device
+// values for B2A0.
+struct SrgbCargo {
+    cmsHTRANSFORM transform;
+};
+
+int SampleSrgbToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    cmsDoTransform(static_cast<SrgbCargo*>(cargo)->transform, in, out, 1);
+    return TRUE;
+}
+
+int SampleLabToSquaredSrgb(const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) {
+    cmsCIELab lab;
+    cmsLabEncoded2FloatV2(&lab, in);
+    double rgb[3];
+    cmsDoTransform(static_cast<SrgbCargo*>(cargo)->transform, &lab, rgb, 1);
+    for (int c = 0; c < 3; ++c) {
+        const double v = std::fmin(1.0, std::fmax(0.0, rgb[c]));
+        out[c] = static_cast<uint16_t>(std::lround(v * v * 65535));
+    }
+    return TRUE;
+}
+
+cmsStage* IdentityCurves() {
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsStage* stage = cmsStageAllocToneCurves(nullptr, 3, curves);
+    cmsFreeToneCurve(curve);
+    return stage;
+}
+
+cmsStage* SquareRootCurves() {
+    std::vector<uint16_t> table(4096);
+    for (size_t e = 0; e < table.size(); ++e)
+        table[e] = static_cast<uint16_t>(std::lround(std::sqrt(e / 4095.0) * 65535));
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsStage* stage = cmsStageAllocToneCurves(nullptr, 3, curves);
+    cmsFreeToneCurve(curve);
+    return stage;
+}
+
 }  // namespace
+
+void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints) {
+    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    SrgbCargo toLab{cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_LabV2_16, INTENT_PERCEPTUAL, 0)};
+    SrgbCargo toRgb{cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0)};
+
+    cmsStage* a2bClut = cmsStageAllocCLut16bit(nullptr, gridPoints, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(a2bClut, SampleSrgbToLab, &toLab, 0);
+    cmsStage* b2aClut = cmsStageAllocCLut16bit(nullptr, gridPoints, 3, 3, nullptr);
+    cmsStageSampleCLut16bit(b2aClut, SampleLabToSquaredSrgb, &toRgb, 0);
+    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(a2b, cmsAT_END, IdentityCurves());
+    cmsPipelineInsertStage(a2b, cmsAT_END, a2bClut);
+    cmsPipelineInsertStage(a2b, cmsAT_END, IdentityCurves());
+    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(b2a, cmsAT_END, IdentityCurves());
+    cmsPipelineInsertStage(b2a, cmsAT_END, b2aClut);
+    cmsPipelineInsertStage(b2a, cmsAT_END, SquareRootCurves());
+
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) && cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
+                    cmsSaveProfileToFile(profile, path.c_str());
+    cmsPipelineFree(a2b);
+    cmsPipelineFree(b2a);
+    cmsCloseProfile(profile);
+    cmsDeleteTransform(toLab.transform);
+    cmsDeleteTransform(toRgb.transform);
+    cmsCloseProfile(lab);
+    cmsCloseProfile(srgb);
+    if (!ok) throw std::runtime_error("Little CMS could not write " + path.string());
+}
 
 void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions& options) {
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);

@@ -18,6 +18,11 @@ struct LcmsLutOptions {
 // A v2 RGB output profile with Lab PCS whose A2B0 and B2A0 are matrix + curves + CLUT + curves.
 void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions& options);
 
+// A v2 RGB output profile whose lut16 A2B0 and B2A0 sample sRGB on a `gridPoints` grid, so
+// that colours make a real round trip. B2A0's CLUT holds the squares of the sRGB values and
+// its output curves the square root, so resetting those curves visibly spoils the profile.
+void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints);
+
 // A LUT tag as Little CMS reads it; every value is on Little CMS's 16-bit scale (an 8-bit
 // value v reads as v * 257).
 struct LcmsLut {

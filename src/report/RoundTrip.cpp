@@ -1,0 +1,230 @@
+#include "report/RoundTrip.h"
+
+#include <lcms2.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <numeric>
+
+#include "profile/LutCodec.h"
+
+namespace huecast {
+namespace {
+
+// ---- Little CMS, with errors kept per context instead of in a process-wide handler ----
+
+struct ContextDeleter {
+    void operator()(cmsContext c) const { cmsDeleteContext(c); }
+};
+struct ProfileDeleter {
+    void operator()(cmsHPROFILE p) const { cmsCloseProfile(p); }
+};
+struct TransformDeleter {
+    void operator()(cmsHTRANSFORM t) const { cmsDeleteTransform(t); }
+};
+using Context = std::unique_ptr<_cmsContext_struct, ContextDeleter>;
+using Profile = std::unique_ptr<void, ProfileDeleter>;
+using Transform = std::unique_ptr<void, TransformDeleter>;
+
+void KeepLastError(cmsContext context, cmsUInt32Number, const char* text) {
+    if (auto* last = static_cast<std::string*>(cmsGetContextUserData(context)))
+        *last = text;
+}
+
+[[noreturn]] void Refuse(const std::string& lastError, const char* fallback) {
+    throw ReportError(std::string("Little CMS cannot open this profile: ") +
+                      (lastError.empty() ? fallback : lastError));
+}
+
+// Device values of 8 bits on Little CMS's 16-bit scale (v * 257), Lab in doubles; perceptual
+// intent, so A2B0 and B2A0 are the tables evaluated. No optimisation: the tags as they stand.
+class Engine {
+  public:
+    explicit Engine(const std::vector<uint8_t>& bytes)
+        : context_(cmsCreateContext(nullptr, &lastError_)) {
+        if (!context_)
+            Refuse("", "no context");
+        cmsSetLogErrorHandlerTHR(context_.get(), KeepLastError);
+        profile_.reset(cmsOpenProfileFromMemTHR(context_.get(), bytes.data(),
+                                                static_cast<cmsUInt32Number>(bytes.size())));
+        if (!profile_)
+            Refuse(lastError_, "not a profile");
+        if (cmsChannelsOf(cmsGetColorSpace(profile_.get())) != 3)
+            Refuse("", "its device space does not have 3 channels");
+        lab_.reset(cmsCreateLab4ProfileTHR(context_.get(), nullptr));
+        const cmsUInt32Number device =
+            COLORSPACE_SH(_cmsLCMScolorSpace(cmsGetColorSpace(profile_.get()))) | CHANNELS_SH(3) |
+            BYTES_SH(2);
+        const cmsUInt32Number flags = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
+        toPcs_.reset(cmsCreateTransformTHR(context_.get(), profile_.get(), device, lab_.get(),
+                                           TYPE_Lab_DBL, INTENT_PERCEPTUAL, flags));
+        if (!toPcs_)
+            Refuse(lastError_, "no A2B0 transform");
+        toDevice_.reset(cmsCreateTransformTHR(context_.get(), lab_.get(), TYPE_Lab_DBL,
+                                              profile_.get(), device, INTENT_PERCEPTUAL, flags));
+        if (!toDevice_)
+            Refuse(lastError_, "no B2A0 transform");
+    }
+
+    std::vector<Lab> ToLab(const std::vector<std::array<uint16_t, 3>>& device) const {
+        std::vector<Lab> lab(device.size());
+        cmsDoTransform(toPcs_.get(), device.data(), lab.data(),
+                       static_cast<cmsUInt32Number>(device.size()));
+        return lab;
+    }
+    std::vector<std::array<uint16_t, 3>> ToDevice(const std::vector<Lab>& lab) const {
+        std::vector<std::array<uint16_t, 3>> device(lab.size());
+        cmsDoTransform(toDevice_.get(), lab.data(), device.data(),
+                       static_cast<cmsUInt32Number>(lab.size()));
+        return device;
+    }
+
+  private:
+    std::string lastError_;
+    Context context_;
+    Profile profile_, lab_;
+    Transform toPcs_, toDevice_;
+};
+
+double DeltaE2000(const Lab& x, const Lab& y) {
+    const cmsCIELab a{x[0], x[1], x[2]}, b{y[0], y[1], y[2]};
+    return cmsCIE2000DeltaE(&a, &b, 1, 1, 1);
+}
+
+// The nearest of the generator's hue centres (hue measured from +b towards +a, Yellow at 0,
+// one sixth of a turn apart), or the neutral group.
+int SectorOf(const Lab& lab) {
+    if (std::hypot(lab[1], lab[2]) < kNeutralChroma)
+        return kSectorCount - 1;
+    double turn = std::atan2(lab[1], lab[2]) / (2 * std::numbers::pi);
+    if (turn < 0)
+        turn += 1;
+    return static_cast<int>(std::lround(turn * 6)) % 6;
+}
+
+struct Samples {
+    std::vector<std::array<int, 3>> colors;
+    size_t gridCount = 0;  // the first gridCount are the device grid, the rest the ramp
+};
+
+Samples ReportColors() {
+    Samples s;
+    const auto step = [](int i, int steps) {
+        return static_cast<int>(std::lround(255.0 * i / (steps - 1)));
+    };
+    for (int r = 0; r < kReportGridSteps; ++r)
+        for (int g = 0; g < kReportGridSteps; ++g)
+            for (int b = 0; b < kReportGridSteps; ++b)
+                s.colors.push_back({step(r, kReportGridSteps), step(g, kReportGridSteps),
+                                    step(b, kReportGridSteps)});
+    s.gridCount = s.colors.size();
+    for (int i = 0; i < kNeutralRampSteps; ++i) {
+        const int v = step(i, kNeutralRampSteps);
+        s.colors.push_back({v, v, v});
+    }
+    return s;
+}
+
+std::vector<std::array<uint16_t, 3>> On16Bits(const std::vector<std::array<int, 3>>& colors) {
+    std::vector<std::array<uint16_t, 3>> device;
+    device.reserve(colors.size());
+    for (const auto& c : colors)
+        device.push_back({uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257)});
+    return device;
+}
+
+double Quantile(std::vector<double> sorted, double q) {
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted.empty())
+        return 0;
+    // Linear between the closest ranks, as spreadsheets and numpy do by default.
+    const double at = q * static_cast<double>(sorted.size() - 1);
+    const size_t below = static_cast<size_t>(std::floor(at));
+    const size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
+void AddToSector(SectorFigures& sector, double deltaE) {
+    sector.mean += deltaE;  // a sum until FinishSectors
+    sector.max = std::max(sector.max, deltaE);
+    ++sector.count;
+}
+
+void FinishSectors(std::array<SectorFigures, kSectorCount>& sectors) {
+    for (auto& s : sectors)
+        if (s.count > 0)
+            s.mean /= s.count;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CurrentProfileBytes(const ProfileStore& store) {
+    ProfileBuffer copy = store.buffer;
+    if (store.a2b.lutType != 0)
+        EncodeLut(store.a2b, copy);
+    if (store.b2a.lutType != 0)
+        EncodeLut(store.b2a, copy);
+    copy.bytes.resize(static_cast<size_t>(std::max(0, copy.ProfileSize)));
+    return copy.bytes;
+}
+
+RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile) {
+    const Engine engine(profile);
+    const Samples samples = ReportColors();
+    const std::vector<Lab> lab1 = engine.ToLab(On16Bits(samples.colors));
+    const std::vector<Lab> lab2 = engine.ToLab(engine.ToDevice(lab1));
+
+    RoundTripFigures f;
+    f.colors = static_cast<int>(samples.colors.size());
+    std::vector<RoundTripColor> all;
+    for (size_t i = 0; i < samples.colors.size(); ++i) {
+        const double dE = DeltaE2000(lab1[i], lab2[i]);
+        all.push_back({samples.colors[i], lab1[i], lab2[i], dE});
+        f.deltas.push_back(dE);
+        AddToSector(f.sectors[SectorOf(lab1[i])], dE);
+        if (i >= samples.gridCount) {
+            f.neutralRamp.push_back(lab2[i]);
+            f.neutralMaxA = std::max(f.neutralMaxA, std::abs(lab2[i][1]));
+            f.neutralMaxB = std::max(f.neutralMaxB, std::abs(lab2[i][2]));
+        }
+    }
+    FinishSectors(f.sectors);
+    f.mean = std::accumulate(f.deltas.begin(), f.deltas.end(), 0.0) /
+             static_cast<double>(f.deltas.size());
+    f.median = Quantile(f.deltas, 0.5);
+    f.p95 = Quantile(f.deltas, 0.95);
+    f.max = *std::max_element(f.deltas.begin(), f.deltas.end());
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& x, const auto& y) { return x.deltaE > y.deltaE; });
+    f.worst.assign(all.begin(), all.begin() + std::min<size_t>(10, all.size()));
+    return f;
+}
+
+RoundTripReport ComputeReport(const std::vector<uint8_t>& before,
+                              const std::vector<uint8_t>& after) {
+    RoundTripReport report;
+    report.before = ComputeRoundTrip(before);
+    report.after = ComputeRoundTrip(after);
+
+    const Engine was(before), now(after);
+    const Samples samples = ReportColors();
+    const std::vector<std::array<int, 3>> grid(samples.colors.begin(),
+                                               samples.colors.begin() + samples.gridCount);
+    const std::vector<Lab> lab1 = was.ToLab(On16Bits(grid));
+    const std::vector<Lab> throughBefore = was.ToLab(was.ToDevice(lab1));
+    const std::vector<Lab> throughAfter = was.ToLab(now.ToDevice(lab1));
+    double sum = 0;
+    for (size_t i = 0; i < grid.size(); ++i) {
+        const double dE = DeltaE2000(throughBefore[i], throughAfter[i]);
+        sum += dE;
+        report.effect.max = std::max(report.effect.max, dE);
+        AddToSector(report.effect.sectors[SectorOf(lab1[i])], dE);
+    }
+    report.effect.mean = grid.empty() ? 0 : sum / static_cast<double>(grid.size());
+    FinishSectors(report.effect.sectors);
+    return report;
+}
+
+}  // namespace huecast
