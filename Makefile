@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz clean
+.PHONY: deps configure build run test bench fuzz install package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -37,6 +37,14 @@ fuzz: deps
 
 bench: build
 	$(BUILD_DIR)/bench/huecast-bench
+
+# make install [PREFIX=/usr/local] [DESTDIR=/staging]; make package builds build/huecast_*.deb.
+PREFIX ?= /usr/local
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan build-fuzz

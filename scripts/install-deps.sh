@@ -13,6 +13,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   python3
+  desktop-file-utils appstream man-db dpkg-dev
 )
 
 missing=()

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary DESTDIR and checks the tree a desktop and a packager
+# see: the programs, the desktop entry, metainfo, icons and manual page, each through its
+# own validator.
+#   CheckInstall.sh BUILD_DIR
+set -euo pipefail
+build=$1
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
+
+id=org.example.huecast
+expected=(
+  usr/bin/huecast
+  usr/bin/huecast-cli
+  "usr/share/applications/$id.desktop"
+  "usr/share/metainfo/$id.metainfo.xml"
+  "usr/share/icons/hicolor/scalable/apps/$id.svg"
+  "usr/share/icons/hicolor/256x256/apps/$id.png"
+  usr/share/man/man1/huecast-cli.1
+)
+status=0
+for f in "${expected[@]}"; do
+  if [[ ! -f "$stage/$f" ]]; then echo "missing: $f"; status=1; fi
+done
+for f in usr/bin/huecast usr/bin/huecast-cli; do
+  [[ -x "$stage/$f" ]] || { echo "not executable: $f"; status=1; }
+done
+((status == 0)) || exit 1
+
+desktop-file-validate "$stage/usr/share/applications/$id.desktop"
+appstreamcli validate --no-net --pedantic "$stage/usr/share/metainfo/$id.metainfo.xml" >/dev/null
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man1/huecast-cli.1" 2>&1 >/dev/null)
+if [[ -n "$warnings" ]]; then echo "man page warnings: $warnings"; exit 1; fi
+"$stage/usr/bin/huecast-cli" --help | grep -q "usage: huecast-cli"
+# Every command of --help has its entry in the manual page.
+for command in tags save wipe pixel process build previews curves slice report; do
+  grep -q "^\.BI \"$command " "$stage/usr/share/man/man1/huecast-cli.1" || { echo "man page lacks $command"; exit 1; }
+done
+echo "install tree and validators: ok"
