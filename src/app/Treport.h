@@ -1,0 +1,33 @@
+// The "report" window: the round-trip report of the profile as it is now against as it was
+// loaded, as a table, a histogram of the differences and the neutral ramp's a* and b*.
+#pragma once
+
+#include <QLabel>
+#include <QTableWidget>
+#include <QWidget>
+
+#include "app/ImageControl.h"
+#include "report/RoundTrip.h"
+
+namespace huecast::app {
+
+class Treport : public QWidget {
+  public:
+    Treport();
+
+    // Recomputes from the bytes as loaded and the store as it is now (unsaved edits count).
+    // A profile Little CMS refuses shows its message in Status and no figures.
+    void Refresh(const std::vector<uint8_t>& loaded, const ProfileStore& now);
+    // Refresh only when the window is showing: a hidden report costs nothing.
+    void RefreshIfShown(const std::vector<uint8_t>& loaded, const ProfileStore& now);
+
+    QLabel* Status;
+    QTableWidget* Table;
+    ImageControl* Histogram;
+    ImageControl* Neutrals;
+
+  private:
+    void ShowReport(const RoundTripReport& report);
+};
+
+}  // namespace huecast::app
