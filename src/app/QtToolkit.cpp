@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -61,22 +62,33 @@ QString QtFilter(const std::string& filter) {
     return filters.join(";;");
 }
 
+QWidget* QtToolkit::DialogParent() const { return CommandWindow() ? CommandWindow() : mainWindow_; }
+
 std::optional<std::string> QtToolkit::OpenFileDialog(const FileDialogSpec& request) {
-    return RunFileDialog(mainWindow_, request, false);
+    return RunFileDialog(DialogParent(), request, false);
 }
 
 std::optional<std::string> QtToolkit::SaveFileDialog(const FileDialogSpec& request) {
-    return RunFileDialog(mainWindow_, request, true);
+    return RunFileDialog(DialogParent(), request, true);
 }
 
-void QtToolkit::ShowMessage(std::string_view text) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, FromText(text), QMessageBox::Ok, mainWindow_);
+void QtToolkit::RunBox(QMessageBox::Icon icon, std::string_view text, std::string_view informativeText) {
+    QMessageBox box(icon, kTitle, FromText(text), QMessageBox::Ok, DialogParent());
+    // Texts can come from files and servers: never render them as markup.
+    box.setTextFormat(Qt::PlainText);
+    if (!informativeText.empty()) {
+        box.setInformativeText(FromText(informativeText));
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 
-void QtToolkit::ShowErrorBox(std::string_view text) {
-    QMessageBox box(QMessageBox::Critical, kTitle, FromText(text), QMessageBox::Ok, mainWindow_);
-    box.exec();
+void QtToolkit::ShowMessageBox(std::string_view text, std::string_view informativeText) {
+    RunBox(QMessageBox::NoIcon, text, informativeText);
+}
+
+void QtToolkit::ShowErrorBox(std::string_view text, std::string_view informativeText) {
+    RunBox(QMessageBox::Critical, text, informativeText);
 }
 
 bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) {
@@ -87,7 +99,7 @@ bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1,
 }
 
 std::unique_ptr<ProgressReporter> QtToolkit::BeginProgress(const std::string& text) {
-    return std::make_unique<QtProgress>(mainWindow_, text);
+    return std::make_unique<QtProgress>(DialogParent(), text);
 }
 
 }  // namespace huecast::app

@@ -173,7 +173,7 @@ void Tclutgen::showEvent(QShowEvent* event) {
 }
 
 void Tclutgen::FormPaint() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         SettingsFromSpins();
         RefreshGenerator();
     });
@@ -188,7 +188,7 @@ void Tclutgen::RefreshGenerator() {
 }
 
 void Tclutgen::Button1Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         Workspace& ws = context_.workspace;
         SettingsFromSpins();
         ws.hueTables = DeriveHueTables(ws.generator);
@@ -197,7 +197,7 @@ void Tclutgen::Button1Click() {
 }
 
 void Tclutgen::Button2Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kLoadingSettings, [this] {
         const auto path = context_.toolkit->OpenFileDialog({"ini|*.ini", "ini", "", ""});
         if (!path) return;
         SettingsFromSpins();
@@ -215,7 +215,7 @@ void Tclutgen::Button2Click() {
 }
 
 void Tclutgen::Button3Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kSavingSettings, [this] {
         const auto path = context_.toolkit->SaveFileDialog({"ini|*.ini", "ini", "settings", ""});
         if (!path) return;
         SettingsFromSpins();

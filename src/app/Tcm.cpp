@@ -184,7 +184,7 @@ void Tcm::WarnIfStagesMissTables(bool withB2A) {
 }
 
 void Tcm::Button3Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         WarnIfStagesMissTables(false);
         Workspace& ws = context_.workspace;
         RunPixelTest(ws.registers, ws.profile->a2b, A2BStages(),
@@ -193,7 +193,7 @@ void Tcm::Button3Click() {
 }
 
 void Tcm::Button1Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this] {
         Workspace& ws = context_.workspace;
         const auto path = context_.toolkit->OpenFileDialog(
             {"bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif", "jpg", "", ""});
@@ -206,7 +206,7 @@ void Tcm::Button1Click() {
 }
 
 void Tcm::Button2Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         WarnIfStagesMissTables(true);
         Workspace& ws = context_.workspace;
         if (Image1->raster().empty()) return;
@@ -218,7 +218,7 @@ void Tcm::Button2Click() {
 }
 
 void Tcm::Button4Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this] {
         const auto path = context_.toolkit->OpenFileDialog({"icc color profile|*.icm", "icm", "", ""});
         if (!path) return;
         ProfileStore& p = *context_.workspace.profile;
@@ -245,7 +245,7 @@ void Tcm::b2a3dCLUT1Click() {
 }
 
 void Tcm::Save1Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kSaving, [this] {
         Workspace& ws = context_.workspace;
         EncodeProfile(*ws.profile);
         std::string remembered;
@@ -295,11 +295,11 @@ void Tcm::LAB1Click() { context_.workspace.registers.LabMode = true; }
 void Tcm::XYZ1Click() { context_.workspace.registers.LabMode = false; }
 
 void Tcm::Button6Click() {
-    RunCommand(*context_.toolkit, [this] { RunUpdateCheck(context_); });
+    RunCommand(*context_.toolkit, this, activity::kCheckingForUpdates, [this] { RunUpdateCheck(context_); });
 }
 
 void Tcm::About1Click() {
-    RunCommand(*context_.toolkit, [this] { ShowProgramVersion(context_); });
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] { ShowProgramVersion(context_); });
 }
 
 }  // namespace huecast::app

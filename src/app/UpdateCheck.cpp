@@ -133,13 +133,13 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
                                     maxBytes, msg::kDownloadingVersionInfo);
         if (status == DownloadStatus::Cancelled) return std::nullopt;
         if (status == DownloadStatus::Failed) {
-            toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed);
+            toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed, "");
             return std::nullopt;
         }
         VersionFile file = ReadVersionFile(versionPath, maxBytes);
         if (file.line2 != kRedirectMarker) return file;
         if (!IsWebAddress(file.line3)) {
-            toolkit.ShowErrorBox(kNotWebRedirectionPrefix + file.line3);
+            toolkit.ShowErrorBox(kNotWebRedirectionPrefix + file.line3, "");
             return std::nullopt;
         }
         toolkit.ShowMessage(msg::kWritingRedirection);
@@ -183,7 +183,7 @@ void OfferUpdate(const Workspace& workspace, const VersionFile& file, Toolkit& t
 
     const DownloadStatus status = DownloadShowingProgress(toolkit, downloader, file.line3, *target,
                                                           maxBytes, msg::kDownloadingUpdate);
-    if (status == DownloadStatus::Failed) toolkit.ShowErrorBox(msg::kUpdateDownloadFailed);
+    if (status == DownloadStatus::Failed) toolkit.ShowErrorBox(msg::kUpdateDownloadFailed, "");
     if (status == DownloadStatus::Complete) toolkit.ShowMessage(msg::kDownloadComplete);
 }
 
