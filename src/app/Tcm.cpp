@@ -1,5 +1,6 @@
 #include "app/Tcm.h"
 
+#include <QCloseEvent>
 #include <QMenuBar>
 
 #include "app/CommandGuard.h"
@@ -165,6 +166,20 @@ void Tcm::FormCreate() {
     ws.source = Raster{};
     ws.registers.LabMode = true;
     ws.profile->buffer.TagCount = 0;
+}
+
+void Tcm::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) FormClose();
+}
+
+void Tcm::FormClose() {
+    // The application ends when its last window closes; an open log, view or generator window
+    // must not keep it running without its main window.
+    for (QWidget* window : std::initializer_list<QWidget*>{context_.textform, context_.curve, context_.slice,
+                                                            context_.labslice, context_.clutgen})
+        if (window) window->close();
+    context_.workspace.source = Raster{};
 }
 
 StageSwitches Tcm::A2BStages() const {

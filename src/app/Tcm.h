@@ -22,6 +22,8 @@ public:
 
     // Creation step: start-up folder, update address, LabMode, TagCount.
     void FormCreate();
+    // Closing step: the tool windows close with the main window, so that the program ends.
+    void FormClose();
 
     // Commands.
     void Button3Click();  // Test pixel
@@ -56,6 +58,9 @@ public:
     QCheckBox *Checka2bmtrx, *Checka2bintab, *Checka2bclut, *Checka2boutab;
     QCheckBox *Checkb2amtrx, *Checkb2aintab, *Checkb2aclut, *Checkb2aouttab;
     ImageControl *Image1, *Image2;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildColourTest(QWidget* client);
