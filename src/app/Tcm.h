@@ -67,6 +67,7 @@ private:
     void BuildStageGroups(QWidget* client);
     void BuildImageControls(QWidget* client);
     void BuildMenu();
+    void SetTabOrder();
     QAction* AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)());
     void Wipe(LutRecord& record, bool inputTables);
     void WarnIfStagesMissTables(bool withB2A);

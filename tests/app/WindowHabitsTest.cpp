@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QTest>
 
 #include "AppTest.h"
 
@@ -57,6 +58,47 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramWhateverToolWindowIsOpen) {
         EXPECT_EQ(quitting, 1);
         EXPECT_EQ(VisibleWindows(), std::vector<std::string>{});
     }
+}
+
+// The named control a focus stop belongs to: the spin edits take the focus in their text field.
+std::string ControlOf(QWidget* w, QWidget* window) {
+    for (; w && w != window; w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) return w->objectName().toStdString();
+    return "?";
+}
+
+// The stops Tab visits from `start` round to it again, as Qt chooses them: widgets that take
+// the focus by Tab, are shown and enabled, and do not hand their focus to another widget.
+std::vector<std::string> TabStops(QWidget* start) {
+    QWidget* window = start->window();
+    std::vector<std::string> stops{ControlOf(start, window)};
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(window) &&
+            w->isEnabled() && window->isAncestorOf(w))
+            stops.push_back(ControlOf(w, window));
+    }
+    return stops;
+}
+
+TEST_F(AppTest, TabVisitsTheMainWindowsControlsInTheirOrder) {
+    const std::vector<std::string> expected = {
+        "Button1",      "Button2",       "Button3",       "Spinred",      "Spingreen",     "Spinblue",
+        "Button4",      "Checka2bmtrx",  "Checka2bintab", "Checka2boutab", "Checka2bclut", "Checkb2amtrx",
+        "Checkb2aintab", "Checkb2aclut", "Checkb2aouttab", "Button5",
+    };
+    app->cm->show();
+    EXPECT_EQ(TabStops(app->cm->Button1), expected);
+
+    // And as the user meets them, pressing Tab from the first control.
+    app->cm->activateWindow();
+    QApplication::processEvents();
+    app->cm->Button1->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> pressed{ControlOf(app->cm->focusWidget(), app->cm.get())};
+    for (size_t i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(app->cm->focusWidget(), Qt::Key_Tab);
+        pressed.push_back(ControlOf(app->cm->focusWidget(), app->cm.get()));
+    }
+    EXPECT_EQ(pressed, expected);
 }
 
 }  // namespace
