@@ -2,11 +2,13 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 
 #include "app/CommandGuard.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "clutgen/SettingsFile.h"
+#include "common/Messages.h"
 
 namespace huecast::app {
 namespace {
@@ -33,6 +35,12 @@ QLabel* AddLabel(QWidget* parent, const char* text, int x, int y) {
     return label;
 }
 
+// Gamma*100 divides every preview and the builder. A 0 is refused before any of them runs,
+// so all previews keep the last valid state, and the box names the field to change.
+void ThrowIfGammaIsZero(const GeneratorSettings& settings) {
+    if (settings.Spingamma == 0) throw DetailedError(msg::kDivisionByZero, "Gamma*100 is 0");
+}
+
 }  // namespace
 
 Tclutgen::Tclutgen(AppContext& context) : context_(context) {
@@ -49,10 +57,18 @@ SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec request,
     auto* spin = new SpinEdit(parent, request.min, request.max, value, request.typingLimit);
     spin->setObjectName(name);
     spin->setGeometry(x, y, kSpinWidth, kSpinHeight);
-    connect(spin, &SpinEdit::changed, this, [this] {
-        if (!loading_) FormPaint();
-    });
+    connect(spin, &SpinEdit::changed, this, [this, spin] { SpinChanged(*spin); });
     return spin;
+}
+
+// While a field holds no integer yet (emptied, or a sign or letter typed) the user is still
+// typing: the previews keep the last valid state until the text is a number again or the field
+// loses the focus, where it becomes the minimum, which counts as a change.
+// A change that leaves the settings as they were ("0" becoming "00") has nothing new to show,
+// and must not refuse a refused value twice.
+void Tclutgen::SpinChanged(const SpinEdit& spin) {
+    if (loading_ || !spin.HoldsInteger() || SpinSettings() == context_.workspace.generator) return;
+    FormPaint();
 }
 
 void Tclutgen::BuildTopRow() {
@@ -133,8 +149,10 @@ void Tclutgen::BuildBottom() {
     connect(Button1, &QPushButton::clicked, this, &Tclutgen::Button1Click);
 }
 
-void Tclutgen::SettingsFromSpins() {
-    GeneratorSettings& s = context_.workspace.generator;
+void Tclutgen::SettingsFromSpins() { context_.workspace.generator = SpinSettings(); }
+
+GeneratorSettings Tclutgen::SpinSettings() const {
+    GeneratorSettings s;
     s.SpinSat = SpinSat->value();
     s.Spingamma = Spingamma->value();
     s.SpinLum = SpinLum->value();
@@ -147,6 +165,7 @@ void Tclutgen::SettingsFromSpins() {
         s.hueLum[m] = lumSpins[m]->value();
         s.hueShift[m] = shiftSpins[m]->value();
     }
+    return s;
 }
 
 void Tclutgen::SpinsFromSettings() {
@@ -173,6 +192,10 @@ void Tclutgen::showEvent(QShowEvent* event) {
 }
 
 void Tclutgen::FormPaint() {
+    // A box about a bad value takes the focus from the field, and the field's clamp on losing
+    // it is a change: that change must not refresh again and stack a second box on the first.
+    if (refreshing_) return;
+    const QScopedValueRollback<bool> refreshing(refreshing_, true);
     RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         SettingsFromSpins();
         RefreshGenerator();
@@ -181,6 +204,7 @@ void Tclutgen::FormPaint() {
 
 void Tclutgen::RefreshGenerator() {
     Workspace& ws = context_.workspace;
+    ThrowIfGammaIsZero(ws.generator);
     GrayBalanceImage->SetRaster(DrawGrayBalancePreview(ws.registers, ws.generator));
     ws.hueTables = DeriveHueTables(ws.generator);
     Image1->SetRaster(DrawSaturationPreview(ws.registers, ws.generator));
@@ -191,6 +215,7 @@ void Tclutgen::Button1Click() {
     RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         Workspace& ws = context_.workspace;
         SettingsFromSpins();
+        ThrowIfGammaIsZero(ws.generator);
         ws.hueTables = DeriveHueTables(ws.generator);
         BuildB2AClut(ws.registers, ws.profile->b2a, ws.generator, ws.hueTables, *context_.toolkit);
     });

@@ -260,5 +260,18 @@ TEST(SpinEdit, FollowsItsRangeTypingLimitAndChangeRules) {
     EXPECT_EQ(changes, 4);
 }
 
+TEST(SpinEdit, HoldsAnIntegerOnlyWhileItsTextIsOne) {
+    QWidget parent;
+    SpinEdit spin(&parent, 0, 0, 200, 0);
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"-", false}, {"x", false}, {"12x", false}, {"1.5", false},
+        {"0", true}, {"-3", true}, {" 7 ", true}, {"+4", true},
+    };
+    for (auto [text, integer] : cases) {
+        spin.editor()->setText(text);
+        EXPECT_EQ(spin.HoldsInteger(), integer) << '"' << text << '"';
+    }
+}
+
 }  // namespace
 }  // namespace huecast::app
