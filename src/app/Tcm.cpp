@@ -22,6 +22,9 @@
 namespace huecast::app {
 namespace {
 
+// Profiles come as .icm and .icc, in either case; "All files" reaches one named otherwise.
+constexpr const char* kProfileFilter = "ICC profiles|*.icm *.icc *.ICM *.ICC|All files|*";
+
 SpinEdit* ColourSpin(QWidget* parent, const char* name, int x, int value, const char* background) {
     auto* spin = new SpinEdit(parent, 0, 255, value, 0);
     spin->setObjectName(name);
@@ -241,7 +244,7 @@ void Tcm::Button2Click() {
 
 void Tcm::Button4Click() {
     RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this] {
-        const auto path = context_.toolkit->OpenFileDialog({"icc color profile|*.icm", "icm", "", ""});
+        const auto path = context_.toolkit->OpenFileDialog({kProfileFilter, "icm", "", ""});
         if (!path) return;
         ProfileStore& p = *context_.workspace.profile;
         Ttextform& log = *context_.textform;
