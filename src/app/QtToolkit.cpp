@@ -18,7 +18,24 @@ QString FromText(std::string_view text) {
     return s;
 }
 
+// A dialog waits for the user: the normal pointer over it even while a command is busy.
+class NormalCursorWhileOpen {
+public:
+    NormalCursorWhileOpen() : busy_(QApplication::overrideCursor() != nullptr) {
+        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalCursorWhileOpen() {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+    NormalCursorWhileOpen(const NormalCursorWhileOpen&) = delete;
+    NormalCursorWhileOpen& operator=(const NormalCursorWhileOpen&) = delete;
+
+private:
+    bool busy_;
+};
+
 std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& request, bool save) {
+    NormalCursorWhileOpen cursor;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
@@ -73,6 +90,7 @@ std::optional<std::string> QtToolkit::SaveFileDialog(const FileDialogSpec& reque
 }
 
 void QtToolkit::RunBox(QMessageBox::Icon icon, std::string_view text, std::string_view informativeText) {
+    NormalCursorWhileOpen cursor;
     QMessageBox box(icon, kTitle, FromText(text), QMessageBox::Ok, DialogParent());
     // Texts can come from files and servers: never render them as markup.
     box.setTextFormat(Qt::PlainText);
@@ -92,6 +110,7 @@ void QtToolkit::ShowErrorBox(std::string_view text, std::string_view informative
 }
 
 bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) {
+    NormalCursorWhileOpen cursor;
     yesorno_->setWindowTitle(QString::fromStdString(caption));
     yesorno_->Label1->setText(QString::fromStdString(line1));
     yesorno_->Label2->setText(QString::fromStdString(line2));

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScopedValueRollback>
 
+#include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
@@ -216,6 +217,7 @@ void Tclutgen::Button1Click() {
         Workspace& ws = context_.workspace;
         SettingsFromSpins();
         ThrowIfGammaIsZero(ws.generator);
+        const BusyCursor busy;
         ws.hueTables = DeriveHueTables(ws.generator);
         BuildB2AClut(ws.registers, ws.profile->b2a, ws.generator, ws.hueTables, *context_.toolkit);
     });

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
@@ -219,15 +220,26 @@ void Tcm::Button3Click() {
 
 void Tcm::Button1Click() {
     RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this] {
-        Workspace& ws = context_.workspace;
         const auto path = context_.toolkit->OpenFileDialog(
             {"bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif", "jpg", "", ""});
-        if (path) LoadRasterFromFile(*path, ws.source, *context_.toolkit);
-        if (ws.source.empty()) return;
-        Image1->SetRaster(FitIntoBox(ws.source));
-        Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
-        Image2->SetRaster(Image1->raster());
+        LoadImage(path);
     });
+}
+
+void Tcm::OpenImage(const std::string& path) {
+    RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this, &path] { LoadImage(path); });
+}
+
+// Reads `path` when there is one, then shows the source raster fitted; after a cancelled
+// dialog the image already loaded is shown afresh.
+void Tcm::LoadImage(const std::optional<std::string>& path) {
+    const BusyCursor busy;
+    Workspace& ws = context_.workspace;
+    if (path) LoadRasterFromFile(*path, ws.source, *context_.toolkit);
+    if (ws.source.empty()) return;
+    Image1->SetRaster(FitIntoBox(ws.source));
+    Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
+    Image2->SetRaster(Image1->raster());
 }
 
 void Tcm::Button2Click() {
@@ -235,6 +247,7 @@ void Tcm::Button2Click() {
         WarnIfStagesMissTables(true);
         Workspace& ws = context_.workspace;
         if (Image1->raster().empty()) return;
+        const BusyCursor busy;
         Raster processed;
         ProcessRaster(ws.registers, {ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()},
                       Image1->raster(), processed);
@@ -245,21 +258,29 @@ void Tcm::Button2Click() {
 void Tcm::Button4Click() {
     RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this] {
         const auto path = context_.toolkit->OpenFileDialog({kProfileFilter, "icm", "", ""});
-        if (!path) return;
-        ProfileStore& p = *context_.workspace.profile;
-        Ttextform& log = *context_.textform;
-        ReadProfileFile(*path, p.buffer, log);
-        tagcntLab->setText(QString("Tag Count = %1").arg(p.buffer.TagCount));
-        tagcntLab->adjustSize();
-        Profname->setText("Profile - " + QString::fromStdString(*path));
-        Profname->adjustSize();
-        DecodeLut(p.buffer, p.b2a, "B2A0", log);
-        context_.slice->SetRecord(&p.b2a);
-        context_.slice->DrawB2ASlice();
-        DecodeLut(p.buffer, p.a2b, "A2B0", log);
-        context_.labslice->SetRecord(&p.a2b);
-        log.Append(msg::kDone);
+        if (path) LoadProfile(*path);
     });
+}
+
+void Tcm::OpenProfile(const std::string& path) {
+    RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this, &path] { LoadProfile(path); });
+}
+
+void Tcm::LoadProfile(const std::string& path) {
+    const BusyCursor busy;
+    ProfileStore& p = *context_.workspace.profile;
+    Ttextform& log = *context_.textform;
+    ReadProfileFile(path, p.buffer, log);
+    tagcntLab->setText(QString("Tag Count = %1").arg(p.buffer.TagCount));
+    tagcntLab->adjustSize();
+    Profname->setText("Profile - " + QString::fromStdString(path));
+    Profname->adjustSize();
+    DecodeLut(p.buffer, p.b2a, "B2A0", log);
+    context_.slice->SetRecord(&p.b2a);
+    context_.slice->DrawB2ASlice();
+    DecodeLut(p.buffer, p.a2b, "A2B0", log);
+    context_.labslice->SetRecord(&p.a2b);
+    log.Append(msg::kDone);
 }
 
 void Tcm::Button5Click() { b2a3dCLUT1Click(); }
@@ -282,6 +303,7 @@ void Tcm::Save1Click() {
         if (path) {
             remembered = std::filesystem::path(*path).parent_path().string();
             context_.toolkit->ShowMessage(remembered);
+            const BusyCursor busy;
             SaveProfileFile(*path, ws.profile->buffer);
         }
         WriteSavePath(ws.startupFolder, remembered);

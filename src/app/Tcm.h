@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <optional>
+#include <string>
 
 #include "app/AppContext.h"
 #include "app/ImageControl.h"
@@ -31,6 +33,9 @@ public:
     void Button2Click();  // PROCESS
     void Button4Click();  // Load profile
     void Button5Click();  // Build B2A 3D CLUT
+    // Load profile and Load Image without their dialogs, for files given another way.
+    void OpenProfile(const std::string& path);
+    void OpenImage(const std::string& path);
     void Save1Click();
     void a2bin1Click();
     void a2bout1Click();
@@ -69,6 +74,8 @@ private:
     void BuildMenu();
     void SetTabOrder();
     QAction* AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)());
+    void LoadProfile(const std::string& path);
+    void LoadImage(const std::optional<std::string>& path);
     void Wipe(LutRecord& record, bool inputTables);
     void WarnIfStagesMissTables(bool withB2A);
 
