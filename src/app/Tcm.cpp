@@ -1,5 +1,6 @@
 #include "app/Tcm.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QMenuBar>
 
@@ -69,6 +70,7 @@ Tcm::Tcm(AppContext& context) : context_(context) {
     BuildStageGroups(client);
     BuildImageControls(client);
     BuildMenu();
+    BuildButtonShortcuts();
     SetTabOrder();
     FormCreate();
 }
@@ -146,28 +148,59 @@ QAction* Tcm::AddAction(QMenu* menu, const char* name, const char* caption, void
 }
 
 void Tcm::BuildMenu() {
-    QMenu* file = menuBar()->addMenu("File");
-    AddAction(file, "Save1", "Save", &Tcm::Save1Click);
-    QMenu* show = menuBar()->addMenu("show");
+    QMenu* file = menuBar()->addMenu("&File");
+    AddAction(file, "Save1", "Save", &Tcm::Save1Click)->setShortcut(QKeySequence("Ctrl+S"));
+    file->addSeparator();
+    AddAction(file, "Quit1", "Quit", &Tcm::Quit1Click)->setShortcut(QKeySequence("Ctrl+Q"));
+    QMenu* show = menuBar()->addMenu("&show");
     AddAction(show, "a2bin1", "a2b-in", &Tcm::a2bin1Click);
     AddAction(show, "a2bout1", "a2b-out", &Tcm::a2bout1Click);
     AddAction(show, "N2abslice1", "2ab-slice", &Tcm::N2abslice1Click);
     AddAction(show, "clutb2a1", "b2a-in", &Tcm::clutb2a1Click);
     AddAction(show, "b2aOut1", "b2a-Out", &Tcm::b2aOut1Click);
     AddAction(show, "slice1", "b2a-slice", &Tcm::slice1Click);
-    QMenu* edit = menuBar()->addMenu("edit");
+    QMenu* edit = menuBar()->addMenu("&edit");
     QMenu* wipe = edit->addMenu("wipe");
     AddAction(wipe, "a2bInLUT1", "a2b In LUT", &Tcm::a2bInLUT1Click);
     AddAction(wipe, "a2bOutLUT1", "a2b Out LUT", &Tcm::a2boutLUT1Click);
     AddAction(wipe, "b2aInLUT1", "b2a In LUT", &Tcm::b2aInLUT1Click);
     AddAction(wipe, "b2aOutLUT1", "b2a Out LUT", &Tcm::b2aOutLUT1Click);
     AddAction(edit, "b2a3dCLUT1", "b2a3dCLUT", &Tcm::b2a3dCLUT1Click);
-    QMenu* debug = menuBar()->addMenu("debug");
+    QMenu* debug = menuBar()->addMenu("&debug");
     AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
     AddAction(debug, "XYZ1", "XYZ", &Tcm::XYZ1Click);
-    QMenu* about = menuBar()->addMenu("About");
+    QMenu* about = menuBar()->addMenu("&About");
     AddAction(about, "CheckUpdate1", "Check Update", &Tcm::Button6Click);
     AddAction(about, "About2", "Version", &Tcm::About1Click);
+    BuildPcsModeGroup();
+}
+
+// LAB and XYZ are one choice: the checked item shows the mode the formulas use.
+void Tcm::BuildPcsModeGroup() {
+    auto* group = new QActionGroup(this);
+    group->setObjectName("PcsModeGroup");
+    group->setExclusive(true);
+    for (const char* name : {"LAB1", "XYZ1"}) {
+        QAction* mode = findChild<QAction*>(name);
+        mode->setCheckable(true);
+        group->addAction(mode);
+    }
+    findChild<QAction*>("LAB1")->setChecked(context_.workspace.registers.LabMode);
+    findChild<QAction*>("XYZ1")->setChecked(!context_.workspace.registers.LabMode);
+}
+
+// The main buttons' keys, active while the main window is: the button itself runs, as if clicked.
+void Tcm::BuildButtonShortcuts() {
+    const std::pair<QPushButton*, const char*> keys[] = {
+        {Button4, "Ctrl+O"}, {Button1, "Ctrl+I"}, {Button3, "Ctrl+T"}, {Button2, "Ctrl+P"}};
+    for (auto [button, key] : keys) {
+        auto* action = new QAction(this);
+        action->setObjectName(button->objectName() + "Key");
+        action->setShortcut(QKeySequence(key));
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        addAction(action);
+        button->setToolTip(QString("%1 (%2)").arg(button->text(), action->shortcut().toString(QKeySequence::NativeText)));
+    }
 }
 
 void Tcm::FormCreate() {
@@ -337,6 +370,9 @@ void Tcm::a2bInLUT1Click() { Wipe(context_.workspace.profile->a2b, true); }
 void Tcm::a2boutLUT1Click() { Wipe(context_.workspace.profile->a2b, false); }
 void Tcm::b2aInLUT1Click() { Wipe(context_.workspace.profile->b2a, true); }
 void Tcm::b2aOutLUT1Click() { Wipe(context_.workspace.profile->b2a, false); }
+
+// Closing the main window ends the program (FormClose).
+void Tcm::Quit1Click() { close(); }
 
 void Tcm::LAB1Click() { context_.workspace.registers.LabMode = true; }
 void Tcm::XYZ1Click() { context_.workspace.registers.LabMode = false; }

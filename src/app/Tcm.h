@@ -37,6 +37,7 @@ public:
     void OpenProfile(const std::string& path);
     void OpenImage(const std::string& path);
     void Save1Click();
+    void Quit1Click();
     void a2bin1Click();
     void a2bout1Click();
     void N2abslice1Click();
@@ -72,6 +73,8 @@ private:
     void BuildStageGroups(QWidget* client);
     void BuildImageControls(QWidget* client);
     void BuildMenu();
+    void BuildPcsModeGroup();
+    void BuildButtonShortcuts();
     void SetTabOrder();
     QAction* AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)());
     void LoadProfile(const std::string& path);

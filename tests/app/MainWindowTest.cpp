@@ -51,7 +51,7 @@ TEST_F(AppTest, StartsWithOnlyTheMainWindowAndItsStartValues) {
     EXPECT_EQ(app->context.workspace.startupFolder, dir.path());
     QStringList menus;
     for (QAction* a : cm.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"File", "show", "edit", "debug", "About"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&show", "&edit", "&debug", "&About"}));  // shown without the &
     for (const char* name : {"Save1", "a2bin1", "a2bout1", "N2abslice1", "clutb2a1", "b2aOut1", "slice1", "a2bInLUT1",
                              "a2bOutLUT1", "b2aInLUT1", "b2aOutLUT1", "b2a3dCLUT1", "LAB1", "XYZ1", "CheckUpdate1", "About2"})
         Menu(name);

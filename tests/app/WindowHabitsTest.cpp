@@ -3,14 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeySequence>
+#include <functional>
 #include <QMenuBar>
 #include <QTest>
 
 #include "AppTest.h"
+#include "support/LcmsProfiles.h"
+#include "support/TestImages.h"
 
 namespace huecast::app {
 namespace {
 
+using huecast::test::BuildBmp;
+using huecast::test::PatternRgb;
+using huecast::test::WriteLcmsLutProfile;
 using test::AppTest;
 
 // Every window of the application that is still on screen.
@@ -99,6 +106,86 @@ TEST_F(AppTest, TabVisitsTheMainWindowsControlsInTheirOrder) {
         pressed.push_back(ControlOf(app->cm->focusWidget(), app->cm.get()));
     }
     EXPECT_EQ(pressed, expected);
+}
+
+TEST_F(AppTest, EveryTopLevelMenuHasAMnemonic) {
+    const std::pair<const char*, QKeySequence> expected[] = {
+        {"File", QKeySequence("Alt+F")}, {"show", QKeySequence("Alt+S")}, {"edit", QKeySequence("Alt+E")},
+        {"debug", QKeySequence("Alt+D")}, {"About", QKeySequence("Alt+A")},
+    };
+    const QList<QAction*> menus = app->cm->menuBar()->actions();
+    ASSERT_EQ(menus.size(), static_cast<qsizetype>(std::size(expected)));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const QString text = menus[static_cast<qsizetype>(i)]->text();
+        EXPECT_EQ(QString(text).remove('&'), expected[i].first);
+        EXPECT_EQ(QKeySequence::mnemonic(text), expected[i].second) << expected[i].first;
+    }
+}
+
+class KeyboardTest : public AppTest {
+protected:
+    KeyboardTest() {
+        app->cm->show();
+        app->cm->activateWindow();
+        QApplication::processEvents();
+    }
+    void Press(const char* keys) {
+        const QKeyCombination key = QKeySequence(keys)[0];
+        QTest::keyClick(app->cm.get(), key.key(), key.keyboardModifiers());
+    }
+};
+
+TEST_F(KeyboardTest, ShortcutsRunTheirCommands) {
+    WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
+    huecast::test::WriteBytes(dir / "photo.bmp", BuildBmp(24, 8, 6, PatternRgb(8, 6)));
+    ASSERT_EQ(QApplication::activeWindow(), app->cm.get());
+    struct Case {
+        const char* keys;
+        const char* action;  // the menu item or window action that carries the key
+        std::function<void()> answer;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"Ctrl+O", "Button4Key", [&] { toolkit.openAnswers.push_back((dir / "p.icm").string()); },
+         [&] { EXPECT_EQ(app->cm->tagcntLab->text(), "Tag Count = 2"); }},
+        {"Ctrl+I", "Button1Key", [&] { toolkit.openAnswers.push_back((dir / "photo.bmp").string()); },
+         [&] { EXPECT_EQ(app->cm->Image1->raster().width, 400); }},
+        {"Ctrl+T", "Button3Key", [] {}, [&] { EXPECT_EQ(LogLines().front(), "RGB 51200 25600 12800"); }},
+        {"Ctrl+P", "Button2Key", [] {}, [&] { EXPECT_NE(app->cm->Image2->raster(), app->cm->Image1->raster()); }},
+        {"Ctrl+S", "Save1", [&] { toolkit.saveAnswers.push_back((dir / "saved.icm").string()); },
+         [&] { EXPECT_TRUE(std::filesystem::exists(dir / "saved.icm")); }},
+        {"Ctrl+Q", "Quit1", [] {}, [&] { EXPECT_EQ(VisibleWindows(), std::vector<std::string>{}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(Menu(c.action)->shortcut(), QKeySequence(c.keys));
+        c.answer();
+        Press(c.keys);
+        c.check();
+    }
+}
+
+TEST_F(AppTest, DebugMenuShowsWhichFormulasAreInUse) {
+    QAction* lab = Menu("LAB1");
+    QAction* xyz = Menu("XYZ1");
+    ASSERT_TRUE(lab->isCheckable() && xyz->isCheckable());
+    ASSERT_EQ(lab->actionGroup(), xyz->actionGroup());
+    const bool& labMode = app->context.workspace.registers.LabMode;
+    EXPECT_TRUE(lab->isChecked());
+    EXPECT_FALSE(xyz->isChecked());
+
+    const std::tuple<QAction*, bool, bool> steps[] = {
+        {xyz, false, true},  // switches to XYZ
+        {xyz, false, true},  // choosing it again keeps it chosen
+        {lab, true, false},
+        {lab, true, false},
+    };
+    for (auto [chosen, labChecked, xyzChecked] : steps) {
+        chosen->trigger();
+        EXPECT_EQ(labMode, labChecked);
+        EXPECT_EQ(lab->isChecked(), labChecked);
+        EXPECT_EQ(xyz->isChecked(), xyzChecked);
+    }
 }
 
 }  // namespace
