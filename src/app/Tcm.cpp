@@ -2,10 +2,13 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenuBar>
 
 #include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
+#include "app/DroppedFile.h"
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
 #include "app/Tcurve.h"
@@ -72,6 +75,7 @@ Tcm::Tcm(AppContext& context) : context_(context) {
     BuildMenu();
     BuildButtonShortcuts();
     SetTabOrder();
+    setAcceptDrops(true);
     FormCreate();
 }
 
@@ -224,6 +228,27 @@ void Tcm::FormClose() {
                                                             context_.labslice, context_.clutgen})
         if (window) window->close();
     context_.workspace.source = Raster{};
+}
+
+void Tcm::dragEnterEvent(QDragEnterEvent* event) {
+    const std::optional<QString> path = DroppedLocalFile(*event->mimeData());
+    if (path && KindOfDroppedFile(*path) != DroppedKind::kNone) event->acceptProposedAction();
+}
+
+void Tcm::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = DroppedLocalFile(*event->mimeData());
+    const DroppedKind kind = path ? KindOfDroppedFile(*path) : DroppedKind::kNone;
+    if (kind == DroppedKind::kNone) return;
+    event->acceptProposedAction();
+    // Loaded once the drop is over: a box the load shows must not keep the dragging
+    // application waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, file = path->toStdString(), kind] {
+            if (kind == DroppedKind::kProfile) OpenProfile(file);
+            else OpenImage(file);
+        },
+        Qt::QueuedConnection);
 }
 
 StageSwitches Tcm::A2BStages() const {

@@ -67,6 +67,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A profile or an image file dropped onto the window loads as its button loads it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildColourTest(QWidget* client);

@@ -5,10 +5,16 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <functional>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImage>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 
 #include "AppTest.h"
+#include "app/DroppedFile.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestImages.h"
 
@@ -186,6 +192,89 @@ TEST_F(AppTest, DebugMenuShowsWhichFormulasAreInUse) {
         EXPECT_EQ(lab->isChecked(), labChecked);
         EXPECT_EQ(xyz->isChecked(), xyzChecked);
     }
+}
+
+TEST(KindOfDroppedFile, ByExtensionInAnyCase) {
+    const std::pair<const char*, DroppedKind> cases[] = {
+        {"/a/p.icm", DroppedKind::kProfile}, {"/a/P.ICC", DroppedKind::kProfile}, {"/a/p.Icm", DroppedKind::kProfile},
+        {"/a/x.bmp", DroppedKind::kImage},   {"/a/x.JPG", DroppedKind::kImage},   {"/a/x.jpeg", DroppedKind::kImage},
+        {"/a/x.jpe", DroppedKind::kImage},   {"/a/x.png", DroppedKind::kImage},   {"/a/x.tif", DroppedKind::kImage},
+        {"/a/x.TIFF", DroppedKind::kImage},  {"/a/notes.txt", DroppedKind::kNone}, {"/a/icm", DroppedKind::kNone},
+        {"/a/x.gif", DroppedKind::kNone},
+    };
+    for (auto [path, kind] : cases) EXPECT_EQ(KindOfDroppedFile(path), kind) << path;
+}
+
+class DropTest : public AppTest {
+protected:
+    // Drags `urls` over the main window and drops them; true when the window accepted the drag.
+    bool Drop(const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint where(300, 300);
+        QDragEnterEvent enter(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(app->cm.get(), &enter);
+        QDropEvent drop(where, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(app->cm.get(), &drop);
+        QApplication::processEvents();  // the load runs once the drop is over
+        return enter.isAccepted();
+    }
+    QUrl File(const char* name) { return QUrl::fromLocalFile(QString::fromStdString((dir / name).string())); }
+};
+
+TEST_F(DropTest, DroppedProfilesAndImagesLoadWithoutADialog) {
+    using namespace huecast::test;
+    WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
+    std::filesystem::copy_file(dir / "p.icm", dir / "Q.ICC");
+    const Bytes rgb = PatternRgb(8, 6);
+    WriteBytes(dir / "photo.bmp", BuildBmp(24, 8, 6, rgb));
+    WriteBytes(dir / "photo.JPG", EncodeJpeg(8, 6, rgb, JpegColour::kRgb, 90));
+    WriteBytes(dir / "photo.tif", BuildTiff(true, {RgbDirectory(8, 6, rgb, 6, 3)}));
+    QImage(8, 6, QImage::Format_RGB888).save(QString::fromStdString((dir / "photo.png").string()), "PNG");
+    WriteBytes(dir / "notes.txt", {'h', 'i'});
+
+    struct Case {
+        QList<QUrl> urls;
+        bool accepted;
+        std::string profile;  // the profile loaded after the drop, "" for none
+        bool image;           // an image shown after the drop
+    };
+    const Case cases[] = {
+        {{File("p.icm")}, true, "p.icm", false},
+        {{File("Q.ICC")}, true, "Q.ICC", false},
+        {{File("photo.bmp")}, true, "", true},
+        {{File("photo.JPG")}, true, "", true},
+        {{File("photo.tif")}, true, "", true},
+        {{File("photo.png")}, true, "", true},
+        {{File("notes.txt")}, false, "", false},
+        {{QUrl("http://example.org/p.icm")}, false, "", false},
+        {{File("photo.bmp"), File("p.icm")}, true, "", true},  // several: the first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.urls.first().toString().toStdString());
+        app.reset();
+        app = std::make_unique<HueCastApp>(&toolkit);
+        toolkit.messages.clear();
+        EXPECT_EQ(Drop(c.urls), c.accepted);
+        EXPECT_TRUE(toolkit.openDialogs.empty());
+        EXPECT_EQ(toolkit.messages, std::vector<std::string>{});
+        EXPECT_EQ(app->cm->Profname->text().toStdString(),
+                  c.profile.empty() ? "Profname" : "Profile - " + (dir / c.profile).string());
+        if (!c.profile.empty()) {
+            EXPECT_EQ(LogLines().back(), "done");
+        }
+        EXPECT_EQ(app->cm->Image1->raster().empty(), !c.image);
+        if (c.image) {
+            EXPECT_EQ(app->cm->Image1->raster().width, 400);
+        }
+    }
+}
+
+TEST_F(DropTest, ADroppedFileThatFailsSaysWhichAsTheButtonWould) {
+    EXPECT_TRUE(Drop({File("gone.icm")}));
+    EXPECT_EQ(toolkit.messages, std::vector<std::string>{"File not found"});
+    EXPECT_EQ(toolkit.informativeTexts, std::vector<std::string>{"While loading the profile: " + (dir / "gone.icm").string()});
+    EXPECT_EQ(toolkit.messageWindows, std::vector<QWidget*>{app->cm.get()});
 }
 
 }  // namespace
