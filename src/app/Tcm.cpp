@@ -9,6 +9,7 @@
 #include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
 #include "app/DroppedFile.h"
+#include "app/RecentProfiles.h"
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
 #include "app/Tcurve.h"
@@ -19,6 +20,7 @@
 #include "color/ProcessImage.h"
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
+#include "imagefile/QtImageDecoder.h"
 #include "profile/LutCodec.h"
 #include "profile/LutWipe.h"
 #include "profile/ProfileFile.h"
@@ -51,6 +53,15 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRec
     button->setObjectName(name);
     button->setGeometry(geometry);
     return button;
+}
+
+// "png" or "bmp" by the file's extension in any letter case; other types are not written here.
+const char* ImageWriteFormat(const std::filesystem::path& path) {
+    const QString extension = QString::fromStdString(path.extension().string()).toLower();
+    if (extension == ".png") return "png";
+    if (extension == ".bmp") return "bmp";
+    const std::string typed = path.extension().string();
+    throw FormatError(msg::kUnsupportedImageType + (typed.empty() ? std::string("(no extension)") : typed));
 }
 
 }  // namespace
@@ -153,7 +164,13 @@ QAction* Tcm::AddAction(QMenu* menu, const char* name, const char* caption, void
 
 void Tcm::BuildMenu() {
     QMenu* file = menuBar()->addMenu("&File");
+    recentMenu_ = file->addMenu("Open Recent");
+    recentMenu_->setObjectName("OpenRecent1");
+    // Filled again each time it opens: another run of HueCast may have loaded profiles since.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Tcm::FillRecentMenu);
+    FillRecentMenu();
     AddAction(file, "Save1", "Save", &Tcm::Save1Click)->setShortcut(QKeySequence("Ctrl+S"));
+    AddAction(file, "SaveImage1", "Save Image...", &Tcm::SaveImage1Click);
     file->addSeparator();
     AddAction(file, "Quit1", "Quit", &Tcm::Quit1Click)->setShortcut(QKeySequence("Ctrl+Q"));
     QMenu* show = menuBar()->addMenu("&show");
@@ -339,6 +356,31 @@ void Tcm::LoadProfile(const std::string& path) {
     DecodeLut(p.buffer, p.a2b, "A2B0", log);
     context_.labslice->SetRecord(&p.a2b);
     log.Append(msg::kDone);
+    RememberRecentProfile(path);
+}
+
+void Tcm::RememberRecentProfile(const std::string& path) {
+    WriteRecentProfiles(WithRecentFirst(ReadRecentProfiles(), QString::fromStdString(path)));
+    FillRecentMenu();
+}
+
+// One item per recent profile, "&1 path" to "&8 path"; the menu is disabled while there is none.
+void Tcm::FillRecentMenu() {
+    // An item may be running the load that refills the menu: it goes once that is over.
+    for (QAction* old : recentMenu_->actions()) {
+        recentMenu_->removeAction(old);
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    const QStringList recent = ReadRecentProfiles();
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        QString caption = recent[i];
+        QAction* item = recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(caption.replace("&", "&&")));
+        item->setObjectName(QString("Recent%1").arg(i + 1));
+        item->setData(recent[i]);
+        connect(item, &QAction::triggered, this, [this, path = recent[i].toStdString()] { OpenProfile(path); });
+    }
+    recentMenu_->setEnabled(!recent.isEmpty());
 }
 
 void Tcm::Button5Click() { b2a3dCLUT1Click(); }
@@ -365,6 +407,19 @@ void Tcm::Save1Click() {
             SaveProfileFile(*path, ws.profile->buffer);
         }
         WriteSavePath(ws.startupFolder, remembered);
+    });
+}
+
+void Tcm::SaveImage1Click() {
+    RunCommand(*context_.toolkit, this, activity::kSavingImage, [this] {
+        // Image2 holds the processed picture, or a copy of the loaded one before PROCESS.
+        const Raster& picture = Image2->raster().empty() ? Image1->raster() : Image2->raster();
+        if (picture.empty()) return context_.toolkit->ShowMessage(msg::kNoImageToSave);
+        const auto path = context_.toolkit->SaveFileDialog({"Ping|*.png|BitMap|*.bmp", "png", "processed", ""});
+        if (!path) return;
+        const char* format = ImageWriteFormat(*path);
+        const BusyCursor busy;
+        WriteWithQImage(picture, *path, format);
     });
 }
 

@@ -37,6 +37,7 @@ public:
     void OpenProfile(const std::string& path);
     void OpenImage(const std::string& path);
     void Save1Click();
+    void SaveImage1Click();  // File > Save Image...
     void Quit1Click();
     void a2bin1Click();
     void a2bout1Click();
@@ -81,11 +82,14 @@ private:
     void SetTabOrder();
     QAction* AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)());
     void LoadProfile(const std::string& path);
+    void RememberRecentProfile(const std::string& path);
+    void FillRecentMenu();
     void LoadImage(const std::optional<std::string>& path);
     void Wipe(LutRecord& record, bool inputTables);
     void WarnIfStagesMissTables(bool withB2A);
 
     AppContext& context_;
+    QMenu* recentMenu_ = nullptr;  // File > Open Recent
 };
 
 }  // namespace huecast::app
