@@ -52,10 +52,15 @@ class QtProgress : public ProgressReporter {
 public:
     QtProgress(QWidget* parent, const std::string& text)
         : dialog_(QString::fromStdString(text), "Cancel", 0, 0, parent) {
+        dialog_.setObjectName("Progress");
         dialog_.setWindowTitle(kTitle);
-        dialog_.setWindowModality(Qt::WindowModal);
+        // The whole application waits: a command of another window (the generator's) must not
+        // run inside the download, which keeps processing events.
+        dialog_.setWindowModality(Qt::ApplicationModal);
         dialog_.setMinimumDuration(0);
         dialog_.setValue(0);
+        // Shown at once, not when its timer first fires: the modality must hold from the start.
+        dialog_.show();
     }
     bool Update(int64_t done, int64_t total) override {
         // Scaled to fit the dialog's int range.

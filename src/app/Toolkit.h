@@ -43,8 +43,10 @@ public:
     // `informativeText` as for ShowMessageBox.
     virtual void ShowErrorBox(std::string_view text, std::string_view informativeText) = 0;
     // The "Yes or No" dialog with its caption and two labels filled in; true for "Load Update".
+    // The lines are shown as plain text, whatever markup they hold.
     virtual bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) = 0;
-    // A modal progress dialog with a Cancel button, closed when the reporter is destroyed.
+    // A progress dialog with a Cancel button, modal to the whole application so that no other
+    // window starts a command meanwhile; closed when the reporter is destroyed.
     virtual std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) = 0;
 
     // The window whose command is running (null: none, or the main window). Dialogs and boxes
