@@ -220,7 +220,8 @@ void Tcm::BuildButtonShortcuts() {
         action->setShortcut(QKeySequence(key));
         connect(action, &QAction::triggered, button, &QPushButton::click);
         addAction(action);
-        button->setToolTip(QString("%1 (%2)").arg(button->text(), action->shortcut().toString(QKeySequence::NativeText)));
+        const QString keyText = action->shortcut().toString(QKeySequence::NativeText);
+        button->setToolTip(QString("%1 (%2)").arg(button->text(), keyText));
     }
 }
 

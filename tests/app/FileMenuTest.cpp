@@ -54,7 +54,9 @@ protected:
         name += ".icm";
         return (dir / name).string();
     }
-    QString Item(int position, int n) { return QString("&%1 %2").arg(position).arg(QString::fromStdString(Profile(n))); }
+    QString Item(int position, int n) {
+        return QString("&%1 %2").arg(position).arg(QString::fromStdString(Profile(n)));
+    }
 };
 
 TEST_F(FileMenuTest, OpenRecentListsTheLastEightProfilesNewestFirstAcrossRuns) {

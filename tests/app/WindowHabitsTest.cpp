@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeySequence>
-#include <functional>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
+#include <functional>
 
 #include "AppTest.h"
 #include "app/DroppedFile.h"
@@ -273,7 +273,8 @@ TEST_F(DropTest, DroppedProfilesAndImagesLoadWithoutADialog) {
 TEST_F(DropTest, ADroppedFileThatFailsSaysWhichAsTheButtonWould) {
     EXPECT_TRUE(Drop({File("gone.icm")}));
     EXPECT_EQ(toolkit.messages, std::vector<std::string>{"File not found"});
-    EXPECT_EQ(toolkit.informativeTexts, std::vector<std::string>{"While loading the profile: " + (dir / "gone.icm").string()});
+    EXPECT_EQ(toolkit.informativeTexts,
+              std::vector<std::string>{"While loading the profile: " + (dir / "gone.icm").string()});
     EXPECT_EQ(toolkit.messageWindows, std::vector<QWidget*>{app->cm.get()});
 }
 
