@@ -64,9 +64,9 @@ SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec request,
 
 // While a field holds no integer yet (emptied, or a sign or letter typed) the user is still
 // typing: the previews keep the last valid state until the text is a number again or the field
-// loses the focus, where it becomes the minimum, which counts as a change.
-// A change that leaves the settings as they were ("0" becoming "00") has nothing new to show,
-// and must not refuse a refused value twice.
+// loses the focus, where it becomes the minimum, which counts as a change. A change that leaves
+// the settings as they were ("0" becoming "00") has nothing new to show, and must not refuse a
+// refused value a second time.
 void Tclutgen::SpinChanged(const SpinEdit& spin) {
     if (loading_ || !spin.HoldsInteger() || SpinSettings() == context_.workspace.generator) return;
     FormPaint();

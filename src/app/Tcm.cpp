@@ -93,10 +93,11 @@ Tcm::Tcm(AppContext& context) : context_(context) {
 // Button1, Button2, Button3, the spin edits, Button4, GroupBox1, Checka2bclut, GroupBox2,
 // Button5. A group box takes no focus itself: Tab goes through its check boxes in its place.
 void Tcm::SetTabOrder() {
-    QWidget* const order[] = {Button1,       Button2,       Button3,      Spinred,      Spingreen,
-                              Spinblue,      Button4,       Checka2bmtrx, Checka2bintab, Checka2boutab,
-                              Checka2bclut,  Checkb2amtrx,  Checkb2aintab, Checkb2aclut, Checkb2aouttab,
-                              Button5};
+    QWidget* const order[] = {
+        Button1,      Button2,       Button3,       Spinred,      Spingreen,     Spinblue,
+        Button4,      Checka2bmtrx,  Checka2bintab, Checka2boutab, Checka2bclut, Checkb2amtrx,
+        Checkb2aintab, Checkb2aclut, Checkb2aouttab, Button5,
+    };
     for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
