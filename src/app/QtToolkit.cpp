@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -17,7 +18,24 @@ QString FromText(std::string_view text) {
     return s;
 }
 
+// A dialog waits for the user: the normal pointer over it even while a command is busy.
+class NormalCursorWhileOpen {
+public:
+    NormalCursorWhileOpen() : busy_(QApplication::overrideCursor() != nullptr) {
+        if (busy_) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    }
+    ~NormalCursorWhileOpen() {
+        if (busy_) QApplication::restoreOverrideCursor();
+    }
+    NormalCursorWhileOpen(const NormalCursorWhileOpen&) = delete;
+    NormalCursorWhileOpen& operator=(const NormalCursorWhileOpen&) = delete;
+
+private:
+    bool busy_;
+};
+
 std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& request, bool save) {
+    NormalCursorWhileOpen cursor;
     QFileDialog dialog(parent);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
@@ -34,10 +52,15 @@ class QtProgress : public ProgressReporter {
 public:
     QtProgress(QWidget* parent, const std::string& text)
         : dialog_(QString::fromStdString(text), "Cancel", 0, 0, parent) {
+        dialog_.setObjectName("Progress");
         dialog_.setWindowTitle(kTitle);
-        dialog_.setWindowModality(Qt::WindowModal);
+        // The whole application waits: a command of another window (the generator's) must not
+        // run inside the download, which keeps processing events.
+        dialog_.setWindowModality(Qt::ApplicationModal);
         dialog_.setMinimumDuration(0);
         dialog_.setValue(0);
+        // Shown at once, not when its timer first fires: the modality must hold from the start.
+        dialog_.show();
     }
     bool Update(int64_t done, int64_t total) override {
         // Scaled to fit the dialog's int range.
@@ -61,25 +84,38 @@ QString QtFilter(const std::string& filter) {
     return filters.join(";;");
 }
 
+QWidget* QtToolkit::DialogParent() const { return CommandWindow() ? CommandWindow() : mainWindow_; }
+
 std::optional<std::string> QtToolkit::OpenFileDialog(const FileDialogSpec& request) {
-    return RunFileDialog(mainWindow_, request, false);
+    return RunFileDialog(DialogParent(), request, false);
 }
 
 std::optional<std::string> QtToolkit::SaveFileDialog(const FileDialogSpec& request) {
-    return RunFileDialog(mainWindow_, request, true);
+    return RunFileDialog(DialogParent(), request, true);
 }
 
-void QtToolkit::ShowMessage(std::string_view text) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, FromText(text), QMessageBox::Ok, mainWindow_);
+void QtToolkit::RunBox(QMessageBox::Icon icon, std::string_view text, std::string_view informativeText) {
+    NormalCursorWhileOpen cursor;
+    QMessageBox box(icon, kTitle, FromText(text), QMessageBox::Ok, DialogParent());
+    // Texts can come from files and servers: never render them as markup.
+    box.setTextFormat(Qt::PlainText);
+    if (!informativeText.empty()) {
+        box.setInformativeText(FromText(informativeText));
+        if (auto* label = box.findChild<QLabel*>("qt_msgbox_informativelabel")) label->setTextFormat(Qt::PlainText);
+    }
     box.exec();
 }
 
-void QtToolkit::ShowErrorBox(std::string_view text) {
-    QMessageBox box(QMessageBox::Critical, kTitle, FromText(text), QMessageBox::Ok, mainWindow_);
-    box.exec();
+void QtToolkit::ShowMessageBox(std::string_view text, std::string_view informativeText) {
+    RunBox(QMessageBox::NoIcon, text, informativeText);
+}
+
+void QtToolkit::ShowErrorBox(std::string_view text, std::string_view informativeText) {
+    RunBox(QMessageBox::Critical, text, informativeText);
 }
 
 bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) {
+    NormalCursorWhileOpen cursor;
     yesorno_->setWindowTitle(QString::fromStdString(caption));
     yesorno_->Label1->setText(QString::fromStdString(line1));
     yesorno_->Label2->setText(QString::fromStdString(line2));
@@ -87,7 +123,7 @@ bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1,
 }
 
 std::unique_ptr<ProgressReporter> QtToolkit::BeginProgress(const std::string& text) {
-    return std::make_unique<QtProgress>(mainWindow_, text);
+    return std::make_unique<QtProgress>(DialogParent(), text);
 }
 
 }  // namespace huecast::app

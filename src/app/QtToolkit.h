@@ -1,6 +1,8 @@
-// The Toolkit of the real application: Qt's file dialogs and message boxes.
+// The Toolkit of the real application: Qt's file dialogs and message boxes, opened over the
+// window whose command is running.
 #pragma once
 
+#include <QMessageBox>
 #include <QWidget>
 
 #include "app/TYesorno.h"
@@ -17,12 +19,16 @@ public:
 
     std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) override;
     std::optional<std::string> SaveFileDialog(const FileDialogSpec& request) override;
-    void ShowMessage(std::string_view text) override;
-    void ShowErrorBox(std::string_view text) override;
+    void ShowMessageBox(std::string_view text, std::string_view informativeText) override;
+    void ShowErrorBox(std::string_view text, std::string_view informativeText) override;
     bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override;
     std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) override;
 
 private:
+    // The command's window, else the main window.
+    QWidget* DialogParent() const;
+    void RunBox(QMessageBox::Icon icon, std::string_view text, std::string_view informativeText);
+
     QWidget* mainWindow_ = nullptr;
     TYesorno* yesorno_ = nullptr;
 };

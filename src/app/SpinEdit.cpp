@@ -18,11 +18,16 @@ int SpinEdit::Clamp(int value) const {
     return value < minimum_ ? minimum_ : value > maximum_ ? maximum_ : value;
 }
 
-int SpinEdit::value() const {
+std::optional<int> SpinEdit::TextAsInteger() const {
     bool ok = false;
     const int parsed = lineEdit()->text().trimmed().toInt(&ok, 10);
-    return ok ? parsed : minimum_;
+    if (!ok) return std::nullopt;
+    return parsed;
 }
+
+int SpinEdit::value() const { return TextAsInteger().value_or(minimum_); }
+
+bool SpinEdit::HoldsInteger() const { return TextAsInteger().has_value(); }
 
 void SpinEdit::setValue(int value) {
     lineEdit()->setText(QString::number(Clamp(value)));

@@ -5,6 +5,7 @@
 
 #include <QAbstractSpinBox>
 #include <QLineEdit>
+#include <optional>
 
 namespace huecast::app {
 
@@ -16,6 +17,8 @@ public:
     SpinEdit(QWidget* parent, int minimum, int maximum, int value, int typingLimit);
 
     int value() const;
+    // False while the text is not an integer, e.g. empty or "-" halfway through typing a value.
+    bool HoldsInteger() const;
     // Sets the value clamped to the range, and signals a change.
     void setValue(int value);
     void setRange(int minimum, int maximum);
@@ -37,6 +40,8 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    std::optional<int> TextAsInteger() const;
+
     int minimum_;
     int maximum_;
     int typingLimit_;

@@ -2,12 +2,15 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScopedValueRollback>
 
+#include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
 #include "app/Ttextform.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "clutgen/SettingsFile.h"
+#include "common/Messages.h"
 
 namespace huecast::app {
 namespace {
@@ -34,6 +37,12 @@ QLabel* AddLabel(QWidget* parent, const char* text, int x, int y) {
     return label;
 }
 
+// Gamma*100 divides every preview and the builder. A 0 is refused before any of them runs,
+// so all previews keep the last valid state, and the box names the field to change.
+void ThrowIfGammaIsZero(const GeneratorSettings& settings) {
+    if (settings.Spingamma == 0) throw DetailedError(msg::kDivisionByZero, "Gamma*100 is 0");
+}
+
 }  // namespace
 
 Tclutgen::Tclutgen(AppContext& context) : context_(context) {
@@ -50,10 +59,18 @@ SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec request,
     auto* spin = new SpinEdit(parent, request.min, request.max, value, request.typingLimit);
     spin->setObjectName(name);
     spin->setGeometry(x, y, kSpinWidth, kSpinHeight);
-    connect(spin, &SpinEdit::changed, this, [this] {
-        if (!loading_) FormPaint();
-    });
+    connect(spin, &SpinEdit::changed, this, [this, spin] { SpinChanged(*spin); });
     return spin;
+}
+
+// While a field holds no integer yet (emptied, or a sign or letter typed) the user is still
+// typing: the previews keep the last valid state until the text is a number again or the field
+// loses the focus, where it becomes the minimum, which counts as a change. A change that leaves
+// the settings as they were ("0" becoming "00") has nothing new to show, and must not refuse a
+// refused value a second time.
+void Tclutgen::SpinChanged(const SpinEdit& spin) {
+    if (loading_ || !spin.HoldsInteger() || SpinSettings() == context_.workspace.generator) return;
+    FormPaint();
 }
 
 void Tclutgen::BuildTopRow() {
@@ -134,8 +151,10 @@ void Tclutgen::BuildBottom() {
     connect(Button1, &QPushButton::clicked, this, &Tclutgen::Button1Click);
 }
 
-void Tclutgen::SettingsFromSpins() {
-    GeneratorSettings& s = context_.workspace.generator;
+void Tclutgen::SettingsFromSpins() { context_.workspace.generator = SpinSettings(); }
+
+GeneratorSettings Tclutgen::SpinSettings() const {
+    GeneratorSettings s;
     s.SpinSat = SpinSat->value();
     s.Spingamma = Spingamma->value();
     s.SpinLum = SpinLum->value();
@@ -148,6 +167,7 @@ void Tclutgen::SettingsFromSpins() {
         s.hueLum[m] = lumSpins[m]->value();
         s.hueShift[m] = shiftSpins[m]->value();
     }
+    return s;
 }
 
 void Tclutgen::SpinsFromSettings() {
@@ -174,7 +194,11 @@ void Tclutgen::showEvent(QShowEvent* event) {
 }
 
 void Tclutgen::FormPaint() {
-    RunCommand(*context_.toolkit, [this] {
+    // A box about a bad value takes the focus from the field, and the field's clamp on losing
+    // it is a change: that change must not refresh again and stack a second box on the first.
+    if (refreshing_) return;
+    const QScopedValueRollback<bool> refreshing(refreshing_, true);
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         SettingsFromSpins();
         RefreshGenerator();
     });
@@ -182,6 +206,7 @@ void Tclutgen::FormPaint() {
 
 void Tclutgen::RefreshGenerator() {
     Workspace& ws = context_.workspace;
+    ThrowIfGammaIsZero(ws.generator);
     GrayBalanceImage->SetRaster(DrawGrayBalancePreview(ws.registers, ws.generator));
     ws.hueTables = DeriveHueTables(ws.generator);
     Image1->SetRaster(DrawSaturationPreview(ws.registers, ws.generator));
@@ -189,9 +214,11 @@ void Tclutgen::RefreshGenerator() {
 }
 
 void Tclutgen::Button1Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         Workspace& ws = context_.workspace;
         SettingsFromSpins();
+        ThrowIfGammaIsZero(ws.generator);
+        const BusyCursor busy;
         ws.hueTables = DeriveHueTables(ws.generator);
         if (BuildB2AClut(ws.registers, *ws.profile, ws.generator, ws.hueTables, *context_.toolkit)) {
             const std::string n = std::to_string(ws.profile->b2a.gridPoints);
@@ -202,7 +229,7 @@ void Tclutgen::Button1Click() {
 }
 
 void Tclutgen::Button2Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kLoadingSettings, [this] {
         const auto path = context_.toolkit->OpenFileDialog({"ini|*.ini", "ini", "", ""});
         if (!path) return;
         SettingsFromSpins();
@@ -220,7 +247,7 @@ void Tclutgen::Button2Click() {
 }
 
 void Tclutgen::Button3Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kSavingSettings, [this] {
         const auto path = context_.toolkit->SaveFileDialog({"ini|*.ini", "ini", "settings", ""});
         if (!path) return;
         SettingsFromSpins();

@@ -40,11 +40,14 @@ private:
     void BuildHueRows();
     void BuildBottom();
     SpinEdit* AddSpin(QWidget* parent, const char* name, SpinSpec request, int value, int x, int y);
+    void SpinChanged(const SpinEdit& spin);
     void SettingsFromSpins();
+    GeneratorSettings SpinSettings() const;
     void SpinsFromSettings();
 
     AppContext& context_;
     bool loading_ = false;
+    bool refreshing_ = false;  // a refresh, and any box it shows, is under way
 };
 
 }  // namespace huecast::app

@@ -1,8 +1,15 @@
 #include "app/Tcm.h"
 
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMenuBar>
 
+#include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
+#include "app/DroppedFile.h"
+#include "app/RecentProfiles.h"
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
 #include "app/Tcurve.h"
@@ -13,6 +20,7 @@
 #include "color/ProcessImage.h"
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
+#include "imagefile/QtImageDecoder.h"
 #include "profile/LutCodec.h"
 #include "color/StageTrace.h"
 #include "color/StageWarnings.h"
@@ -23,6 +31,9 @@
 
 namespace huecast::app {
 namespace {
+
+// Profiles come as .icm and .icc, in either case; "All files" reaches one named otherwise.
+constexpr const char* kProfileFilter = "ICC profiles|*.icm *.icc *.ICM *.ICC|All files|*";
 
 SpinEdit* ColourSpin(QWidget* parent, const char* name, int x, int value, const char* background) {
     auto* spin = new SpinEdit(parent, 0, 255, value, 0);
@@ -47,6 +58,15 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRec
     return button;
 }
 
+// "png" or "bmp" by the file's extension in any letter case; other types are not written here.
+const char* ImageWriteFormat(const std::filesystem::path& path) {
+    const QString extension = QString::fromStdString(path.extension().string()).toLower();
+    if (extension == ".png") return "png";
+    if (extension == ".bmp") return "bmp";
+    const std::string typed = path.extension().string();
+    throw FormatError(msg::kUnsupportedImageType + (typed.empty() ? std::string("(no extension)") : typed));
+}
+
 }  // namespace
 
 Tcm::Tcm(AppContext& context) : context_(context) {
@@ -67,11 +87,21 @@ Tcm::Tcm(AppContext& context) : context_(context) {
     BuildStageGroups(client);
     BuildImageControls(client);
     BuildMenu();
-    QWidget* const order[] = {Button1, Button2,   Button3,      Spinred,   Spingreen, Spinblue,
-                              Button4, GroupBox1, Checka2bclut, GroupBox2, Button5};
-    for (size_t i = 0; i + 1 < std::size(order); ++i)
-        setTabOrder(order[i], order[i + 1]);
+    BuildButtonShortcuts();
+    SetTabOrder();
+    setAcceptDrops(true);
     FormCreate();
+}
+
+// Button1, Button2, Button3, the spin edits, Button4, GroupBox1, Checka2bclut, GroupBox2,
+// Button5. A group box takes no focus itself: Tab goes through its check boxes in its place.
+void Tcm::SetTabOrder() {
+    QWidget* const order[] = {
+        Button1,      Button2,       Button3,       Spinred,      Spingreen,     Spinblue,
+        Button4,      Checka2bmtrx,  Checka2bintab, Checka2boutab, Checka2bclut, Checkb2amtrx,
+        Checkb2aintab, Checkb2aclut, Checkb2aouttab, Button5,
+    };
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 }
 
 void Tcm::BuildColourTest(QWidget* client) {
@@ -137,23 +167,31 @@ QAction* Tcm::AddAction(QMenu* menu, const char* name, const char* caption, void
 }
 
 void Tcm::BuildMenu() {
-    QMenu* file = menuBar()->addMenu("File");
-    AddAction(file, "Save1", "Save", &Tcm::Save1Click);
-    QMenu* show = menuBar()->addMenu("show");
+    QMenu* file = menuBar()->addMenu("&File");
+    recentMenu_ = file->addMenu("Open Recent");
+    recentMenu_->setObjectName("OpenRecent1");
+    // Filled again each time it opens: another run of HueCast may have loaded profiles since.
+    connect(recentMenu_, &QMenu::aboutToShow, this, &Tcm::FillRecentMenu);
+    FillRecentMenu();
+    AddAction(file, "Save1", "Save", &Tcm::Save1Click)->setShortcut(QKeySequence("Ctrl+S"));
+    AddAction(file, "SaveImage1", "Save Image...", &Tcm::SaveImage1Click);
+    file->addSeparator();
+    AddAction(file, "Quit1", "Quit", &Tcm::Quit1Click)->setShortcut(QKeySequence("Ctrl+Q"));
+    QMenu* show = menuBar()->addMenu("&show");
     AddAction(show, "a2bin1", "a2b-in", &Tcm::a2bin1Click);
     AddAction(show, "a2bout1", "a2b-out", &Tcm::a2bout1Click);
     AddAction(show, "N2abslice1", "2ab-slice", &Tcm::N2abslice1Click);
     AddAction(show, "clutb2a1", "b2a-in", &Tcm::clutb2a1Click);
     AddAction(show, "b2aOut1", "b2a-Out", &Tcm::b2aOut1Click);
     AddAction(show, "slice1", "b2a-slice", &Tcm::slice1Click);
-    QMenu* edit = menuBar()->addMenu("edit");
+    QMenu* edit = menuBar()->addMenu("&edit");
     QMenu* wipe = edit->addMenu("wipe");
     AddAction(wipe, "a2bInLUT1", "a2b In LUT", &Tcm::a2bInLUT1Click);
     AddAction(wipe, "a2bOutLUT1", "a2b Out LUT", &Tcm::a2boutLUT1Click);
     AddAction(wipe, "b2aInLUT1", "b2a In LUT", &Tcm::b2aInLUT1Click);
     AddAction(wipe, "b2aOutLUT1", "b2a Out LUT", &Tcm::b2aOutLUT1Click);
     AddAction(edit, "b2a3dCLUT1", "b2a3dCLUT", &Tcm::b2a3dCLUT1Click);
-    QMenu* debug = menuBar()->addMenu("debug");
+    QMenu* debug = menuBar()->addMenu("&debug");
     AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
     AddAction(debug, "XYZ1", "XYZ", &Tcm::XYZ1Click);
     AddAction(debug, "details1", "details", &Tcm::details1Click);
@@ -161,9 +199,39 @@ void Tcm::BuildMenu() {
     tracestages1 = debug->addAction("trace stages");
     tracestages1->setObjectName("tracestages1");
     tracestages1->setCheckable(true);
-    QMenu* about = menuBar()->addMenu("About");
+    QMenu* about = menuBar()->addMenu("&About");
     AddAction(about, "CheckUpdate1", "Check Update", &Tcm::Button6Click);
     AddAction(about, "About2", "Version", &Tcm::About1Click);
+    BuildPcsModeGroup();
+}
+
+// LAB and XYZ are one choice: the checked item shows the mode the formulas use.
+void Tcm::BuildPcsModeGroup() {
+    auto* group = new QActionGroup(this);
+    group->setObjectName("PcsModeGroup");
+    group->setExclusive(true);
+    for (const char* name : {"LAB1", "XYZ1"}) {
+        QAction* mode = findChild<QAction*>(name);
+        mode->setCheckable(true);
+        group->addAction(mode);
+    }
+    findChild<QAction*>("LAB1")->setChecked(context_.workspace.registers.LabMode);
+    findChild<QAction*>("XYZ1")->setChecked(!context_.workspace.registers.LabMode);
+}
+
+// The main buttons' keys, active while the main window is: the button itself runs, as if clicked.
+void Tcm::BuildButtonShortcuts() {
+    const std::pair<QPushButton*, const char*> keys[] = {
+        {Button4, "Ctrl+O"}, {Button1, "Ctrl+I"}, {Button3, "Ctrl+T"}, {Button2, "Ctrl+P"}};
+    for (auto [button, key] : keys) {
+        auto* action = new QAction(this);
+        action->setObjectName(button->objectName() + "Key");
+        action->setShortcut(QKeySequence(key));
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        addAction(action);
+        const QString keyText = action->shortcut().toString(QKeySequence::NativeText);
+        button->setToolTip(QString("%1 (%2)").arg(button->text(), keyText));
+    }
 }
 
 void Tcm::FormCreate() {
@@ -173,6 +241,41 @@ void Tcm::FormCreate() {
     ws.source = Raster{};
     ws.registers.LabMode = true;
     ws.profile->buffer.TagCount = 0;
+}
+
+void Tcm::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) FormClose();
+}
+
+void Tcm::FormClose() {
+    // The application ends when its last window closes; an open log, view or generator window
+    // must not keep it running without its main window.
+    for (QWidget* window : std::initializer_list<QWidget*>{context_.textform, context_.curve, context_.slice,
+                                                            context_.labslice, context_.clutgen})
+        if (window) window->close();
+    context_.workspace.source = Raster{};
+}
+
+void Tcm::dragEnterEvent(QDragEnterEvent* event) {
+    const std::optional<QString> path = DroppedLocalFile(*event->mimeData());
+    if (path && KindOfDroppedFile(*path) != DroppedKind::kNone) event->acceptProposedAction();
+}
+
+void Tcm::dropEvent(QDropEvent* event) {
+    const std::optional<QString> path = DroppedLocalFile(*event->mimeData());
+    const DroppedKind kind = path ? KindOfDroppedFile(*path) : DroppedKind::kNone;
+    if (kind == DroppedKind::kNone) return;
+    event->acceptProposedAction();
+    // Loaded once the drop is over: a box the load shows must not keep the dragging
+    // application waiting.
+    QMetaObject::invokeMethod(
+        this,
+        [this, file = path->toStdString(), kind] {
+            if (kind == DroppedKind::kProfile) OpenProfile(file);
+            else OpenImage(file);
+        },
+        Qt::QueuedConnection);
 }
 
 StageSwitches Tcm::A2BStages() const {
@@ -192,7 +295,7 @@ void Tcm::WarnIfStagesMissTables(bool withB2A) {
 }
 
 void Tcm::Button3Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         const bool trace = tracestages1->isChecked();
         WarnIfStagesMissTables(trace);
         Workspace& ws = context_.workspace;
@@ -207,23 +310,35 @@ void Tcm::Button3Click() {
 }
 
 void Tcm::Button1Click() {
-    RunCommand(*context_.toolkit, [this] {
-        Workspace& ws = context_.workspace;
+    RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this] {
         const auto path = context_.toolkit->OpenFileDialog(
             {"bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif", "jpg", "", ""});
-        if (path) LoadRasterFromFile(*path, ws.source, *context_.toolkit);
-        if (ws.source.empty()) return;
-        Image1->SetRaster(FitIntoBox(ws.source));
-        Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
-        Image2->SetRaster(Image1->raster());
+        LoadImage(path);
     });
 }
 
+void Tcm::OpenImage(const std::string& path) {
+    RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this, &path] { LoadImage(path); });
+}
+
+// Reads `path` when there is one, then shows the source raster fitted; after a cancelled
+// dialog the image already loaded is shown afresh.
+void Tcm::LoadImage(const std::optional<std::string>& path) {
+    const BusyCursor busy;
+    Workspace& ws = context_.workspace;
+    if (path) LoadRasterFromFile(*path, ws.source, *context_.toolkit);
+    if (ws.source.empty()) return;
+    Image1->SetRaster(FitIntoBox(ws.source));
+    Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
+    Image2->SetRaster(Image1->raster());
+}
+
 void Tcm::Button2Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         WarnIfStagesMissTables(true);
         Workspace& ws = context_.workspace;
         if (Image1->raster().empty()) return;
+        const BusyCursor busy;
         Raster processed;
         ProcessRaster(ws.registers, {ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()},
                       Image1->raster(), processed);
@@ -232,23 +347,56 @@ void Tcm::Button2Click() {
 }
 
 void Tcm::Button4Click() {
-    RunCommand(*context_.toolkit, [this] {
-        const auto path = context_.toolkit->OpenFileDialog({"icc color profile|*.icm", "icm", "", ""});
-        if (!path) return;
-        ProfileStore& p = *context_.workspace.profile;
-        Ttextform& log = *context_.textform;
-        ReadProfileFile(*path, p.buffer, log);
-        tagcntLab->setText(QString("Tag Count = %1").arg(p.buffer.TagCount));
-        tagcntLab->adjustSize();
-        Profname->setText("Profile - " + QString::fromStdString(*path));
-        Profname->adjustSize();
-        DecodeLut(p.buffer, p.b2a, "B2A0", log);
-        context_.slice->SetRecord(&p.b2a);
-        context_.slice->DrawB2ASlice();
-        DecodeLut(p.buffer, p.a2b, "A2B0", log);
-        context_.labslice->SetRecord(&p.a2b);
-        log.Append(msg::kDone);
+    RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this] {
+        const auto path = context_.toolkit->OpenFileDialog({kProfileFilter, "icm", "", ""});
+        if (path) LoadProfile(*path);
     });
+}
+
+void Tcm::OpenProfile(const std::string& path) {
+    RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this, &path] { LoadProfile(path); });
+}
+
+void Tcm::LoadProfile(const std::string& path) {
+    const BusyCursor busy;
+    ProfileStore& p = *context_.workspace.profile;
+    Ttextform& log = *context_.textform;
+    ReadProfileFile(path, p.buffer, log);
+    tagcntLab->setText(QString("Tag Count = %1").arg(p.buffer.TagCount));
+    tagcntLab->adjustSize();
+    Profname->setText("Profile - " + QString::fromStdString(path));
+    Profname->adjustSize();
+    DecodeLut(p.buffer, p.b2a, "B2A0", log);
+    context_.slice->SetRecord(&p.b2a);
+    context_.slice->DrawB2ASlice();
+    DecodeLut(p.buffer, p.a2b, "A2B0", log);
+    context_.labslice->SetRecord(&p.a2b);
+    log.Append(msg::kDone);
+    RememberRecentProfile(path);
+}
+
+void Tcm::RememberRecentProfile(const std::string& path) {
+    WriteRecentProfiles(WithRecentFirst(ReadRecentProfiles(), QString::fromStdString(path)));
+    FillRecentMenu();
+}
+
+// One item per recent profile, "&1 path" to "&8 path"; the menu is disabled while there is none.
+void Tcm::FillRecentMenu() {
+    // An item may be running the load that refills the menu: it goes once that is over.
+    for (QAction* old : recentMenu_->actions()) {
+        recentMenu_->removeAction(old);
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    const QStringList recent = ReadRecentProfiles();
+    for (qsizetype i = 0; i < recent.size(); ++i) {
+        QString caption = recent[i];
+        QAction* item = recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(caption.replace("&", "&&")));
+        item->setObjectName(QString("Recent%1").arg(i + 1));
+        item->setData(recent[i]);
+        connect(item, &QAction::triggered, this, [this, path = recent[i].toStdString()] { OpenProfile(path); });
+    }
+    recentMenu_->setEnabled(!recent.isEmpty());
 }
 
 void Tcm::Button5Click() { b2a3dCLUT1Click(); }
@@ -259,7 +407,7 @@ void Tcm::b2a3dCLUT1Click() {
 }
 
 void Tcm::Save1Click() {
-    RunCommand(*context_.toolkit, [this] {
+    RunCommand(*context_.toolkit, this, activity::kSaving, [this] {
         Workspace& ws = context_.workspace;
         EncodeProfile(*ws.profile);
         std::string remembered;
@@ -271,11 +419,25 @@ void Tcm::Save1Click() {
         if (path) {
             remembered = std::filesystem::path(*path).parent_path().string();
             context_.toolkit->ShowMessage(remembered);
+            const BusyCursor busy;
             SaveProfileFile(*path, ws.profile->buffer);
             context_.textform->Append("Profile saved: " + *path + " (" +
                                       std::to_string(ws.profile->buffer.ProfileSize) + " bytes)");
         }
         WriteSavePath(ws.startupFolder, remembered);
+    });
+}
+
+void Tcm::SaveImage1Click() {
+    RunCommand(*context_.toolkit, this, activity::kSavingImage, [this] {
+        // Image2 holds the processed picture, or a copy of the loaded one before PROCESS.
+        const Raster& picture = Image2->raster().empty() ? Image1->raster() : Image2->raster();
+        if (picture.empty()) return context_.toolkit->ShowMessage(msg::kNoImageToSave);
+        const auto path = context_.toolkit->SaveFileDialog({"Ping|*.png|BitMap|*.bmp", "png", "processed", ""});
+        if (!path) return;
+        const char* format = ImageWriteFormat(*path);
+        const BusyCursor busy;
+        WriteWithQImage(picture, *path, format);
     });
 }
 
@@ -321,15 +483,18 @@ void Tcm::details1Click() {
     for (const std::string& line : TagDetailLines(*context_.workspace.profile)) log.Append(line);
 }
 
+// Closing the main window ends the program (FormClose).
+void Tcm::Quit1Click() { close(); }
+
 void Tcm::LAB1Click() { context_.workspace.registers.LabMode = true; }
 void Tcm::XYZ1Click() { context_.workspace.registers.LabMode = false; }
 
 void Tcm::Button6Click() {
-    RunCommand(*context_.toolkit, [this] { RunUpdateCheck(context_); });
+    RunCommand(*context_.toolkit, this, activity::kCheckingForUpdates, [this] { RunUpdateCheck(context_); });
 }
 
 void Tcm::About1Click() {
-    RunCommand(*context_.toolkit, [this] { ShowProgramVersion(context_); });
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] { ShowProgramVersion(context_); });
 }
 
 }  // namespace huecast::app

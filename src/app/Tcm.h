@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <optional>
+#include <string>
 
 #include "app/AppContext.h"
 #include "app/ImageControl.h"
@@ -22,6 +24,8 @@ public:
 
     // Creation step: start-up folder, update address, LabMode, TagCount.
     void FormCreate();
+    // Closing step: the tool windows close with the main window, so that the program ends.
+    void FormClose();
 
     // Commands.
     void Button3Click();  // Test pixel
@@ -29,7 +33,12 @@ public:
     void Button2Click();  // PROCESS
     void Button4Click();  // Load profile
     void Button5Click();  // Build B2A 3D CLUT
+    // Load profile and Load Image without their dialogs, for files given another way.
+    void OpenProfile(const std::string& path);
+    void OpenImage(const std::string& path);
     void Save1Click();
+    void SaveImage1Click();  // File > Save Image...
+    void Quit1Click();
     void a2bin1Click();
     void a2bout1Click();
     void N2abslice1Click();
@@ -59,16 +68,30 @@ public:
     QAction* tracestages1 = nullptr;  // debug > "trace stages"
     ImageControl *Image1, *Image2;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    // A profile or an image file dropped onto the window loads as its button loads it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void BuildColourTest(QWidget* client);
     void BuildStageGroups(QWidget* client);
     void BuildImageControls(QWidget* client);
     void BuildMenu();
+    void BuildPcsModeGroup();
+    void BuildButtonShortcuts();
+    void SetTabOrder();
     QAction* AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)());
+    void LoadProfile(const std::string& path);
+    void RememberRecentProfile(const std::string& path);
+    void FillRecentMenu();
+    void LoadImage(const std::optional<std::string>& path);
     void Wipe(LutRecord& record, const char* signature, bool inputTables);
     void WarnIfStagesMissTables(bool withB2A);
 
     AppContext& context_;
+    QMenu* recentMenu_ = nullptr;  // File > Open Recent
 };
 
 }  // namespace huecast::app

@@ -10,6 +10,8 @@
 
 #include "common/MessageSink.h"
 
+class QWidget;
+
 namespace huecast::app {
 
 struct FileDialogSpec {
@@ -32,14 +34,44 @@ public:
     // The chosen file's full path, or nothing when the user cancelled.
     virtual std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) = 0;
     virtual std::optional<std::string> SaveFileDialog(const FileDialogSpec& request) = 0;
-    // A plain modal message box with one OK button (MessageSink).
-    void ShowMessage(std::string_view text) override = 0;
-    // A modal error box with the application's title, an error icon and one OK button.
-    virtual void ShowErrorBox(std::string_view text) = 0;
+    // A plain modal message box with one OK button and no informative text (MessageSink).
+    void ShowMessage(std::string_view text) final { ShowMessageBox(text, {}); }
+    // A plain modal message box with one OK button; `informativeText` (may be empty) is shown
+    // under the text and says where or why, e.g. the file a failure concerns.
+    virtual void ShowMessageBox(std::string_view text, std::string_view informativeText) = 0;
+    // A modal error box with the application's title, an error icon and one OK button;
+    // `informativeText` as for ShowMessageBox.
+    virtual void ShowErrorBox(std::string_view text, std::string_view informativeText) = 0;
     // The "Yes or No" dialog with its caption and two labels filled in; true for "Load Update".
+    // The lines are shown as plain text, whatever markup they hold.
     virtual bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) = 0;
-    // A modal progress dialog with a Cancel button, closed when the reporter is destroyed.
+    // A progress dialog with a Cancel button, modal to the whole application so that no other
+    // window starts a command meanwhile; closed when the reporter is destroyed.
     virtual std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) = 0;
+
+    // The window whose command is running (null: none, or the main window). Dialogs and boxes
+    // open over it, so that a message appears where the user acted.
+    QWidget* CommandWindow() const { return commandWindow_; }
+    void SetCommandWindow(QWidget* window) { commandWindow_ = window; }
+
+private:
+    QWidget* commandWindow_ = nullptr;
+};
+
+// Makes `window` the toolkit's command window for one command, and gives the previous one back
+// afterwards, also when a command runs inside another.
+class CommandWindowScope {
+public:
+    CommandWindowScope(Toolkit& toolkit, QWidget* window) : toolkit_(toolkit), previous_(toolkit.CommandWindow()) {
+        toolkit_.SetCommandWindow(window);
+    }
+    ~CommandWindowScope() { toolkit_.SetCommandWindow(previous_); }
+    CommandWindowScope(const CommandWindowScope&) = delete;
+    CommandWindowScope& operator=(const CommandWindowScope&) = delete;
+
+private:
+    Toolkit& toolkit_;
+    QWidget* previous_;
 };
 
 }  // namespace huecast::app

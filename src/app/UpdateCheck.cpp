@@ -27,7 +27,7 @@ constexpr const char* kRedirectMarker = "redirect";
 constexpr const char* kNotWebRedirectionPrefix =
     "The update server redirected to an address that is not http or https: ";
 constexpr const char* kArchiveFilter =
-    "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip";
+    "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip|All files|*";
 constexpr const char* kArchiveExtension = "zip";
 // Proposed when the version file's name has nothing left after its folder part.
 constexpr const char* kFallbackArchiveName = "update.zip";
@@ -113,13 +113,25 @@ VersionFile ReadVersionFile(const std::filesystem::path& path, int64_t maxBytes)
         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// Under a failed download's box: the address, and the downloader's reason (an HTTP status, a
+// refused connection, a time-out...).
+std::string DownloadFailureDetail(const std::string& address, const DownloadResult& result) {
+    std::string detail = "Address: ";
+    detail += address;
+    if (!result.detail.empty()) {
+        detail += "\nReason: ";
+        detail += result.detail;
+    }
+    return detail;
+}
+
 // The progress dialog is closed again before the caller shows any message about the result.
-DownloadStatus DownloadShowingProgress(Toolkit& toolkit, Downloader& downloader,
+DownloadResult DownloadShowingProgress(Toolkit& toolkit, Downloader& downloader,
                                        const std::string& url,
                                        const std::filesystem::path& destination, int64_t maxBytes,
                                        const std::string& text) {
     std::unique_ptr<ProgressReporter> progress = toolkit.BeginProgress(text);
-    return downloader.Download(url, destination, maxBytes, progress.get()).status;
+    return downloader.Download(url, destination, maxBytes, progress.get());
 }
 
 // The version file at the end of the redirections, or nothing when the command ends early.
@@ -128,18 +140,19 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
     const std::filesystem::path versionPath = workspace.startupFolder / kVersionFileName;
     for (int fetched = 1;; ++fetched) {
         ReadUpdateUrl(workspace);
-        const DownloadStatus status =
+        const DownloadResult result =
             DownloadShowingProgress(toolkit, downloader, workspace.updateAddress, versionPath,
                                     maxBytes, msg::kDownloadingVersionInfo);
-        if (status == DownloadStatus::Cancelled) return std::nullopt;
-        if (status == DownloadStatus::Failed) {
-            toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed);
+        if (result.status == DownloadStatus::Cancelled) return std::nullopt;
+        if (result.status == DownloadStatus::Failed) {
+            toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed,
+                                 DownloadFailureDetail(workspace.updateAddress, result));
             return std::nullopt;
         }
         VersionFile file = ReadVersionFile(versionPath, maxBytes);
         if (file.line2 != kRedirectMarker) return file;
         if (!IsWebAddress(file.line3)) {
-            toolkit.ShowErrorBox(kNotWebRedirectionPrefix + file.line3);
+            toolkit.ShowErrorBox(kNotWebRedirectionPrefix + file.line3, "");
             return std::nullopt;
         }
         toolkit.ShowMessage(msg::kWritingRedirection);
@@ -181,10 +194,11 @@ void OfferUpdate(const Workspace& workspace, const VersionFile& file, Toolkit& t
     const std::optional<std::string> target = toolkit.SaveFileDialog(request);
     if (!target) return;
 
-    const DownloadStatus status = DownloadShowingProgress(toolkit, downloader, file.line3, *target,
+    const DownloadResult result = DownloadShowingProgress(toolkit, downloader, file.line3, *target,
                                                           maxBytes, msg::kDownloadingUpdate);
-    if (status == DownloadStatus::Failed) toolkit.ShowErrorBox(msg::kUpdateDownloadFailed);
-    if (status == DownloadStatus::Complete) toolkit.ShowMessage(msg::kDownloadComplete);
+    if (result.status == DownloadStatus::Failed)
+        toolkit.ShowErrorBox(msg::kUpdateDownloadFailed, DownloadFailureDetail(file.line3, result));
+    if (result.status == DownloadStatus::Complete) toolkit.ShowMessage(msg::kDownloadComplete);
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ int CompareWithProgramVersion(double webVersion);
 void ReadUpdateUrl(Workspace& workspace);
 
 // The Check Update command. Network failures, a version file or archive larger than its limit,
-// and a redirection to an address that is not http:// or https:// end it with an error box; a
+// and a redirection to an address that is not http:// or https:// end it with an error box (a
+// failed download's box says under its text "Address: <url>" and "Reason: <why>"); a
 // cancelled download ends it silently; a version file or updateurl.txt that cannot be read or
 // written throws (IoError, FormatError, or HueCastError "Invalid numeric input") for the
 // top-level handler. The archive's save dialog proposes the base name of line 2 (or

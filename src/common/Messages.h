@@ -38,6 +38,8 @@ inline constexpr const char* kTiffImageData = "Error reading image data";
 inline constexpr const char* kTiffCompressed =
     "Cant read compressed RGB Full Color Image\r\rfeel free to implement this type of image\r"
     "and send it back to huecast@example.org";
+// File > Save Image... before any image was loaded.
+inline constexpr const char* kNoImageToSave = "No image to save: load an image first.";
 
 // Running a pipeline whose switched-on stages have no tables to read.
 inline constexpr const char* kNoProfileTables =

@@ -45,8 +45,12 @@ std::string NoRgbImageMessage(const std::filesystem::path& name, uint32_t photom
         case 8: kind = "a CIELab image"; break;
         default: kind = "an image of an unknown kind"; break;
     }
-    return "<" + name.string() + "> holds " + kind + " (PhotometricInterpretation " + std::to_string(photometric) +
-           "): only RGB images (PhotometricInterpretation 2) can be read";
+    // Appended piece by piece: GCC 12 warns falsely about "<" + std::string.
+    std::string text = "<";
+    text += name.string();
+    text += "> holds " + kind + " (PhotometricInterpretation " + std::to_string(photometric) +
+            "): only RGB images (PhotometricInterpretation 2) can be read";
+    return text;
 }
 
 std::string NotValidMessage(const std::filesystem::path& name) {

@@ -9,9 +9,9 @@
 #include <QMenuBar>
 #include <QTest>
 
+#include "AppTest.h"
 #include "app/HueCastApp.h"
 #include "color/ProcessImage.h"
-#include "ScriptedToolkit.h"
 #include "support/FileSizeLimit.h"
 #include "support/LcmsProfiles.h"
 #include "support/TempDir.h"
@@ -22,44 +22,7 @@ namespace huecast::app {
 namespace {
 
 using namespace huecast::test;
-using test::ScriptedToolkit;
-
-// Starts the application in a fresh folder, which becomes its start-up folder.
-class AppTest : public ::testing::Test {
-protected:
-    AppTest() : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(dir.path());
-        app = std::make_unique<HueCastApp>(&toolkit);
-    }
-    ~AppTest() override {
-        app.reset();
-        std::filesystem::current_path(previous_);
-    }
-
-    template <typename T>
-    T* Find(QObject* parent, const char* name) {
-        T* found = parent->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QAction* Menu(const char* name) { return Find<QAction>(app->cm.get(), name); }
-    std::vector<std::string> LogLines() {
-        std::vector<std::string> lines;
-        for (const QString& line : app->textform->Lines()) lines.push_back(line.toStdString());
-        return lines;
-    }
-    void LoadProfileFile(const std::filesystem::path& path) {
-        toolkit.openAnswers.push_back(path.string());
-        app->cm->Button4->click();
-    }
-
-    TempDir dir;
-    ScriptedToolkit toolkit;
-    std::unique_ptr<HueCastApp> app;
-
-private:
-    std::filesystem::path previous_;
-};
+using test::AppTest;
 
 TEST_F(AppTest, StartsWithOnlyTheMainWindowAndItsStartValues) {
     Tcm& cm = *app->cm;
@@ -88,7 +51,7 @@ TEST_F(AppTest, StartsWithOnlyTheMainWindowAndItsStartValues) {
     EXPECT_EQ(app->context.workspace.startupFolder, dir.path());
     QStringList menus;
     for (QAction* a : cm.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"File", "show", "edit", "debug", "About"}));
+    EXPECT_EQ(menus, (QStringList{"&File", "&show", "&edit", "&debug", "&About"}));  // shown without the &
     for (const char* name : {"Save1", "a2bin1", "a2bout1", "N2abslice1", "clutb2a1", "b2aOut1", "slice1", "a2bInLUT1",
                              "a2bOutLUT1", "b2aInLUT1", "b2aOutLUT1", "b2a3dCLUT1", "LAB1", "XYZ1", "CheckUpdate1", "About2"})
         Menu(name);
@@ -352,12 +315,18 @@ TEST_F(AppTest, TraceStagesAddsTheStagesAfterTheFourLines) {
     EXPECT_EQ(app->context.workspace.registers.PCSVal, afterPlain.PCSVal);
 }
 
+TEST(SpinEdit, HoldsAnIntegerOnlyWhileItsTextIsOne) {
+    QWidget parent;
+    SpinEdit spin(&parent, 0, 0, 200, 0);
+    const std::pair<const char*, bool> cases[] = {
+        {"", false}, {"-", false}, {"x", false}, {"12x", false}, {"1.5", false},
+        {"0", true}, {"-3", true}, {" 7 ", true}, {"+4", true},
+    };
+    for (auto [text, integer] : cases) {
+        spin.editor()->setText(text);
+        EXPECT_EQ(spin.HoldsInteger(), integer) << '"' << text << '"';
+    }
+}
+
 }  // namespace
 }  // namespace huecast::app
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

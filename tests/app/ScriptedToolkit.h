@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +20,16 @@ public:
     std::deque<bool> yesNoAnswers;
     int cancelProgressAfterUpdates = -1;  // -1: never cancel
 
-    // What was shown.
+    // Runs while each message box is up, as the user's world goes on behind a modal box.
+    std::function<void(const std::string& text)> whileMessageShown;
+
+    // What was shown. informativeTexts[i] and messageWindows[i] belong to messages[i]: the
+    // text under it (empty when none) and the window it opened over (null: the main window).
     std::vector<std::string> messages;
+    std::vector<std::string> informativeTexts;
+    std::vector<QWidget*> messageWindows;
     std::vector<std::string> errorBoxes;
+    std::vector<std::string> errorInformativeTexts;
     std::vector<FileDialogSpec> openDialogs;
     std::vector<FileDialogSpec> saveDialogs;
     struct Question {
@@ -37,8 +45,16 @@ public:
         saveDialogs.push_back(request);
         return Next(saveAnswers);
     }
-    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
-    void ShowErrorBox(std::string_view text) override { errorBoxes.emplace_back(text); }
+    void ShowMessageBox(std::string_view text, std::string_view informativeText) override {
+        messages.emplace_back(text);
+        informativeTexts.emplace_back(informativeText);
+        messageWindows.push_back(CommandWindow());
+        if (whileMessageShown) whileMessageShown(messages.back());
+    }
+    void ShowErrorBox(std::string_view text, std::string_view informativeText) override {
+        errorBoxes.emplace_back(text);
+        errorInformativeTexts.emplace_back(informativeText);
+    }
     bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override {
         questions.push_back({caption, line1, line2});
         if (yesNoAnswers.empty()) return false;

@@ -65,6 +65,17 @@ std::string NewerRelease(const std::string& archiveUrl) {
     return text;
 }
 
+// A failed download's error box says under its text where from and why: "Address: <url>",
+// then "Reason: " and the downloader's words, which hold `reasonPart`.
+void ExpectDownloadFailureDetail(const std::vector<std::string>& informativeTexts,
+                                 const std::string& address, const std::string& reasonPart) {
+    ASSERT_EQ(informativeTexts.size(), 1u);
+    const std::string head = test::Concat({"Address: ", address, "\nReason: "});
+    EXPECT_EQ(informativeTexts[0].substr(0, head.size()), head);
+    EXPECT_NE(informativeTexts[0].find(reasonPart, head.size()), std::string::npos)
+        << informativeTexts[0];
+}
+
 class UpdateCheckTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -167,7 +178,7 @@ TEST_F(UpdateCheckTest, NewerVersionIsOfferedAndItsArchiveDownloaded) {
     EXPECT_EQ(toolkit.questions[0].line2, "with faster previews");
     ASSERT_EQ(toolkit.saveSpecs.size(), 1u);
     EXPECT_EQ(toolkit.saveSpecs[0].filter,
-              "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip");
+              "Ping|*.PNG|Jpeg|*.JPG|BitMap|*.BMP|tif (uncompressed)|*.tif|zip|*.zip|All files|*");
     EXPECT_EQ(toolkit.saveSpecs[0].defaultExtension, "zip");
     EXPECT_EQ(toolkit.saveSpecs[0].proposedName, "huecast-1.301.zip");
     EXPECT_EQ(test::ReadText(target), archive);
@@ -271,16 +282,21 @@ TEST_F(UpdateCheckTest, FailedArchiveDownloadShowsErrorAndKeepsTheOlderFile) {
     const fs::path target = downloads / "huecast-1.301.zip";
     const fs::path localArchive = downloadFolder / "local.zip";
     test::WriteBytes(localArchive, Bytes("PK local"));
-    const std::vector<std::string> archiveUrls = {
-        UrlOf("missing.zip"),
-        test::LocalUrl(test::UnusedLocalPort(), "huecast-1.301.zip"),
-        test::Concat({"file://", localArchive.string()}),
-        test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/huecast-1.301.zip"}),
+    const int closedPort = test::UnusedLocalPort();
+    struct Case {
+        std::string archiveUrl;
+        std::string reasonPart;  // found in the reason under the error box
     };
-    for (const std::string& archiveUrl : archiveUrls) {
-        SCOPED_TRACE(archiveUrl);
+    const Case cases[] = {
+        {UrlOf("missing.zip"), "404"},
+        {test::LocalUrl(closedPort, "huecast-1.301.zip"), test::Concat({"port ", std::to_string(closedPort)})},
+        {test::Concat({"file://", localArchive.string()}), "file"},
+        {test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/huecast-1.301.zip"}), "ftp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archiveUrl);
         test::WriteBytes(target, Bytes("older archive"));
-        workspace.updateAddress = Serve("hcversion.txt", NewerRelease(archiveUrl));
+        workspace.updateAddress = Serve("hcversion.txt", NewerRelease(c.archiveUrl));
         test::ScriptedToolkit user;
         user.yesNoAnswers = {true};
         user.saveAnswers = {target.string()};
@@ -289,6 +305,7 @@ TEST_F(UpdateCheckTest, FailedArchiveDownloadShowsErrorAndKeepsTheOlderFile) {
                   (std::vector<std::string>{kChecking, "question: Version 1.301 available",
                                             "save: huecast-1.301.zip", kDownloading,
                                             kArchiveFailed}));
+        ExpectDownloadFailureDetail(user.errorInformativeTexts, c.archiveUrl, c.reasonPart);
         EXPECT_EQ(test::ReadText(target), "older archive");
         EXPECT_EQ(FilesIn(downloads), std::vector<std::string>{"huecast-1.301.zip"});
     }
@@ -313,20 +330,26 @@ TEST_F(UpdateCheckTest, CancelDuringArchiveDownloadLeavesNoFile) {
 TEST_F(UpdateCheckTest, FailedVersionDownloadShowsErrorAndKeepsTheOlderVersionFile) {
     const fs::path localVersion = downloadFolder / "local.txt";
     test::WriteBytes(localVersion, Bytes("1.3\r\n"));
-    const std::vector<std::string> addresses = {
-        UrlOf("missing.txt"),
-        Nowhere(),
-        test::Concat({"file://", localVersion.string()}),
-        test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/hcversion.txt"}),
-        "",
+    const int closedPort = test::UnusedLocalPort();
+    struct Case {
+        std::string address;
+        std::string reasonPart;  // found in the reason under the error box
     };
-    for (const std::string& address : addresses) {
-        SCOPED_TRACE(address);
+    const Case cases[] = {
+        {UrlOf("missing.txt"), "404"},
+        {test::LocalUrl(closedPort, "hcversion.txt"), test::Concat({"port ", std::to_string(closedPort)})},
+        {test::Concat({"file://", localVersion.string()}), "file"},
+        {test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/hcversion.txt"}), "ftp"},
+        {"", "URL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
         test::WriteBytes(startup / kVersionFileName, Bytes("1.2\r\n"));
-        workspace.updateAddress = address;
+        workspace.updateAddress = c.address;
         test::ScriptedToolkit user;
         CheckUpdate(workspace, user, downloader);
         EXPECT_EQ(user.events, (std::vector<std::string>{kChecking, kVersionInfoFailed}));
+        ExpectDownloadFailureDetail(user.errorInformativeTexts, c.address, c.reasonPart);
         EXPECT_EQ(StartupText(kVersionFileName), "1.2\r\n");
         EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
     }
@@ -353,6 +376,10 @@ TEST_F(UpdateCheckTest, VersionFileOverOneMebibyteFailsAndKeepsTheOlderVersionFi
         CheckUpdate(workspace, user, downloader);
         EXPECT_EQ(user.events,
                   (std::vector<std::string>{kChecking, c.accepted ? kOlder : kVersionInfoFailed}));
+        if (!c.accepted) {
+            ExpectDownloadFailureDetail(user.errorInformativeTexts, workspace.updateAddress,
+                                        "more than the 1048576 bytes");
+        }
         EXPECT_TRUE(StartupText(kVersionFileName) == (c.accepted ? content : older));
         EXPECT_EQ(FilesIn(startup.path()), std::vector<std::string>{kVersionFileName});
     }
@@ -387,6 +414,10 @@ TEST_F(UpdateCheckTest, ArchiveOverTheLimitFailsAndKeepsTheOlderFile) {
                   (std::vector<std::string>{kChecking, "question: Version 1.301 available",
                                             "save: huecast-1.301.zip", kDownloading,
                                             c.accepted ? kComplete : kArchiveFailed}));
+        if (!c.accepted) {
+            ExpectDownloadFailureDetail(user.errorInformativeTexts, archiveUrl,
+                                        "more than the 100000 bytes");
+        }
         EXPECT_TRUE(test::ReadText(target) == (c.accepted ? archive : "older archive"));
         EXPECT_EQ(FilesIn(downloads), std::vector<std::string>{"huecast-1.301.zip"});
     }

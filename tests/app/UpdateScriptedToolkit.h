@@ -33,6 +33,9 @@ public:
     std::vector<std::string> events;
     std::vector<std::string> messages;
     std::vector<std::string> errors;
+    // The informative text under each message and error box, in the same order (empty: none).
+    std::vector<std::string> messageInformativeTexts;
+    std::vector<std::string> errorInformativeTexts;
     std::vector<Question> questions;
     std::vector<app::FileDialogSpec> saveSpecs;
     std::vector<std::string> progressTexts;
@@ -58,16 +61,18 @@ public:
         return answer;
     }
 
-    void ShowMessage(std::string_view text) override {
+    void ShowMessageBox(std::string_view text, std::string_view informativeText) override {
         ExpectNoProgressShown("message");
         events.push_back("message: " + std::string(text));
         messages.emplace_back(text);
+        messageInformativeTexts.emplace_back(informativeText);
     }
 
-    void ShowErrorBox(std::string_view text) override {
+    void ShowErrorBox(std::string_view text, std::string_view informativeText) override {
         ExpectNoProgressShown("error box");
         events.push_back("error: " + std::string(text));
         errors.emplace_back(text);
+        errorInformativeTexts.emplace_back(informativeText);
     }
 
     bool AskYesOrNo(const std::string& caption, const std::string& line1,

@@ -1,0 +1,51 @@
+// What the file dialogs offer: the filters of each command's dialog, and how the toolkit turns
+// the "name|pattern|name|pattern" form into Qt's filter text.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "AppTest.h"
+#include "app/QtToolkit.h"
+
+namespace huecast::app {
+namespace {
+
+using test::AppTest;
+
+TEST(QtFilter, TurnsNamePatternPairsIntoQtFilters) {
+    const std::pair<std::string, QString> cases[] = {
+        {"", ""},
+        {"ini|*.ini", "ini (*.ini)"},
+        {"ICC profiles|*.icm *.icc *.ICM *.ICC|All files|*", "ICC profiles (*.icm *.icc *.ICM *.ICC);;All files (*)"},
+        {"zip|*.zip|dangling", "zip (*.zip)"},
+    };
+    for (const auto& [filter, qt] : cases) EXPECT_EQ(QtFilter(filter), qt) << filter;
+}
+
+TEST_F(AppTest, EachCommandsDialogOffersItsFilters) {
+    struct Case {
+        const char* command;
+        std::function<void()> run;
+        std::function<const FileDialogSpec&()> dialog;
+        std::string filter, defaultExtension;
+    };
+    const Case cases[] = {
+        {"Load profile", [&] { app->cm->Button4->click(); }, [&]() -> auto& { return toolkit.openDialogs.back(); },
+         "ICC profiles|*.icm *.icc *.ICM *.ICC|All files|*", "icm"},
+        {"Load Image", [&] { app->cm->Button1->click(); }, [&]() -> auto& { return toolkit.openDialogs.back(); },
+         "bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif", "jpg"},
+        {"Load Settings", [&] { app->clutgen->Button2->click(); },
+         [&]() -> auto& { return toolkit.openDialogs.back(); }, "ini|*.ini", "ini"},
+        {"Save Settings", [&] { app->clutgen->Button3->click(); },
+         [&]() -> auto& { return toolkit.saveDialogs.back(); }, "ini|*.ini", "ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        c.run();  // cancelled
+        EXPECT_EQ(c.dialog().filter, c.filter);
+        EXPECT_EQ(c.dialog().defaultExtension, c.defaultExtension);
+    }
+}
+
+}  // namespace
+}  // namespace huecast::app
