@@ -13,6 +13,7 @@ class Tcurve;
 class Tslice;
 class Tlabslice;
 class Tclutgen;
+class Treport;
 
 struct AppContext {
     Workspace workspace;
@@ -24,6 +25,7 @@ struct AppContext {
     Tslice* slice = nullptr;
     Tlabslice* labslice = nullptr;
     Tclutgen* clutgen = nullptr;
+    Treport* report = nullptr;
 };
 
 }  // namespace huecast::app

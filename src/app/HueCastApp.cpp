@@ -1,5 +1,7 @@
 #include "app/HueCastApp.h"
 
+#include "app/DroppedFile.h"
+
 namespace huecast::app {
 
 HueCastApp::HueCastApp(Toolkit* toolkit) {
@@ -22,7 +24,23 @@ HueCastApp::HueCastApp(Toolkit* toolkit) {
     context.labslice = labslice.get();
     clutgen = std::make_unique<Tclutgen>(context);
     context.clutgen = clutgen.get();
+    report = std::make_unique<Treport>();
+    context.report = report.get();
     if (qtToolkit_) qtToolkit_->SetWindows(cm.get(), yesorno.get());
+}
+
+void HueCastApp::OpenFromCommandLine(const QStringList& arguments) {
+    if (arguments.isEmpty()) return;
+    const QString& path = arguments.front();
+    switch (KindOfDroppedFile(path)) {
+        case DroppedKind::kImage:
+            cm->OpenImage(path.toStdString());
+            break;
+        default:
+            // A profile, or anything else: Load profile says what is wrong with it.
+            cm->OpenProfile(path.toStdString());
+            break;
+    }
 }
 
 HueCastApp::~HueCastApp() {

@@ -10,6 +10,7 @@
 #include "app/Tclutgen.h"
 #include "app/Tcm.h"
 #include "app/Tcurve.h"
+#include "app/Treport.h"
 #include "app/Ttextform.h"
 
 namespace huecast::app {
@@ -28,6 +29,10 @@ public:
     std::unique_ptr<Tslice> slice;
     std::unique_ptr<Tlabslice> labslice;
     std::unique_ptr<Tclutgen> clutgen;
+    std::unique_ptr<Treport> report;
+
+    // `huecast FILE`: a profile loads as Load profile does, an image as Load Image does.
+    void OpenFromCommandLine(const QStringList& arguments);
 
 private:
     std::unique_ptr<QtToolkit> qtToolkit_;

@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QProgressDialog>
 
 namespace huecast::app {
@@ -112,6 +113,17 @@ void QtToolkit::ShowMessageBox(std::string_view text, std::string_view informati
 
 void QtToolkit::ShowErrorBox(std::string_view text, std::string_view informativeText) {
     RunBox(QMessageBox::Critical, text, informativeText);
+}
+
+bool QtToolkit::AskToProceed(std::string_view question, const std::string& proceed) {
+    NormalCursorWhileOpen cursor;
+    QMessageBox box(QMessageBox::Question, kTitle, FromText(question), QMessageBox::NoButton, DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QString::fromStdString(proceed), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(yes);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) {

@@ -22,6 +22,7 @@ public:
     void ShowMessageBox(std::string_view text, std::string_view informativeText) override;
     void ShowErrorBox(std::string_view text, std::string_view informativeText) override;
     bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override;
+    bool AskToProceed(std::string_view question, const std::string& proceed) override;
     std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) override;
 
 private:

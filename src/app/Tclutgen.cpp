@@ -6,6 +6,7 @@
 
 #include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
+#include "app/Tcm.h"
 #include "app/Ttextform.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
@@ -220,10 +221,12 @@ void Tclutgen::Button1Click() {
         ThrowIfGammaIsZero(ws.generator);
         const BusyCursor busy;
         ws.hueTables = DeriveHueTables(ws.generator);
+        const auto before = std::make_unique<LutRecord>(ws.profile->b2a);
         if (BuildB2AClut(ws.registers, *ws.profile, ws.generator, ws.hueTables, *context_.toolkit)) {
             const std::string n = std::to_string(ws.profile->b2a.gridPoints);
             context_.textform->Show();
             context_.textform->Append("B2A0 CLUT rebuilt: " + n + "^3 nodes");
+            context_.cm->RecordEdit("Build Table", RecordKind::kB2A, *before);
         }
     });
 }

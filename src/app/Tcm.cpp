@@ -26,6 +26,8 @@
 #include "color/StageWarnings.h"
 #include "profile/LutWipe.h"
 #include "profile/TagDetails.h"
+#include "report/RoundTrip.h"
+#include "app/Treport.h"
 #include "profile/ProfileFile.h"
 #include "profile/SavePath.h"
 
@@ -184,6 +186,7 @@ void Tcm::BuildMenu() {
     AddAction(show, "clutb2a1", "b2a-in", &Tcm::clutb2a1Click);
     AddAction(show, "b2aOut1", "b2a-Out", &Tcm::b2aOut1Click);
     AddAction(show, "slice1", "b2a-slice", &Tcm::slice1Click);
+    AddAction(show, "roundtripreport1", "round-trip report", &Tcm::roundtripreport1Click);
     QMenu* edit = menuBar()->addMenu("&edit");
     QMenu* wipe = edit->addMenu("wipe");
     AddAction(wipe, "a2bInLUT1", "a2b In LUT", &Tcm::a2bInLUT1Click);
@@ -191,6 +194,12 @@ void Tcm::BuildMenu() {
     AddAction(wipe, "b2aInLUT1", "b2a In LUT", &Tcm::b2aInLUT1Click);
     AddAction(wipe, "b2aOutLUT1", "b2a Out LUT", &Tcm::b2aOutLUT1Click);
     AddAction(edit, "b2a3dCLUT1", "b2a3dCLUT", &Tcm::b2a3dCLUT1Click);
+    edit->addSeparator();
+    Undo1 = AddAction(edit, "Undo1", "Undo", &Tcm::Undo1Click);
+    Undo1->setShortcut(QKeySequence("Ctrl+Z"));
+    Redo1 = AddAction(edit, "Redo1", "Redo", &Tcm::Redo1Click);
+    Redo1->setShortcut(QKeySequence("Ctrl+Shift+Z"));
+    UpdateUndoActions();
     QMenu* debug = menuBar()->addMenu("&debug");
     AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
     AddAction(debug, "XYZ1", "XYZ", &Tcm::XYZ1Click);
@@ -372,6 +381,10 @@ void Tcm::LoadProfile(const std::string& path) {
     DecodeLut(p.buffer, p.a2b, "A2B0", log);
     context_.labslice->SetRecord(&p.a2b);
     log.Append(msg::kDone);
+    context_.workspace.loadedProfileBytes = CurrentProfileBytes(p);
+    context_.workspace.history.Clear();
+    UpdateUndoActions();
+    context_.report->RefreshIfShown(context_.workspace.loadedProfileBytes, p);
     RememberRecentProfile(path);
 }
 
@@ -409,6 +422,7 @@ void Tcm::b2a3dCLUT1Click() {
 void Tcm::Save1Click() {
     RunCommand(*context_.toolkit, this, activity::kSaving, [this] {
         Workspace& ws = context_.workspace;
+        if (!ConfirmSharedSave()) return;
         EncodeProfile(*ws.profile);
         std::string remembered;
         if (const auto saved = ReadSavePath(ws.startupFolder)) {
@@ -465,11 +479,80 @@ void Tcm::Wipe(LutRecord& record, const char* signature, bool inputTables) {
         return;
     }
     context_.toolkit->ShowMessage(WipeMessage(record));
+    const auto before = std::make_unique<LutRecord>(record);
     if (inputTables) WipeInLut(record);
     else WipeOutLut(record);
     const int entries = inputTables ? record.inEntries : record.outEntries;
     context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
                               " tables wiped to the identity (" + std::to_string(entries) + " entries each)");
+    const bool a2b = std::string_view(signature) == "A2B0";
+    RecordEdit(std::string("wipe ") + (a2b ? "a2b" : "b2a") + (inputTables ? " In LUT" : " Out LUT"),
+               a2b ? RecordKind::kA2B : RecordKind::kB2A, *before);
+}
+
+void Tcm::RecordEdit(const std::string& name, RecordKind kind, const LutRecord& before) {
+    context_.workspace.history.Push(name, kind, before, *context_.workspace.profile);
+    UpdateUndoActions();
+    RefreshRecordViews();
+}
+
+// The items name the step they take back or do again: "Undo Build Table".
+void Tcm::UpdateUndoActions() {
+    const EditHistory& history = context_.workspace.history;
+    Undo1->setEnabled(history.CanUndo());
+    Undo1->setText(history.CanUndo() ? QString::fromStdString("Undo " + history.UndoName()) : "Undo");
+    Redo1->setEnabled(history.CanRedo());
+    Redo1->setText(history.CanRedo() ? QString::fromStdString("Redo " + history.RedoName()) : "Redo");
+}
+
+// The windows that show a record follow its changes: the slices and the curve when they are
+// showing, and the report.
+void Tcm::RefreshRecordViews() {
+    if (context_.slice->isVisible()) context_.slice->DrawB2ASlice();
+    if (context_.labslice->isVisible()) context_.labslice->DrawA2BSlice();
+    context_.curve->ReplotIfShown();
+    context_.report->RefreshIfShown(context_.workspace.loadedProfileBytes, *context_.workspace.profile);
+}
+
+void Tcm::Undo1Click() {
+    EditHistory& history = context_.workspace.history;
+    const std::string name = history.UndoName();
+    if (!history.Undo(*context_.workspace.profile)) return;
+    context_.textform->Append("Undo " + name);
+    UpdateUndoActions();
+    RefreshRecordViews();
+}
+
+void Tcm::Redo1Click() {
+    EditHistory& history = context_.workspace.history;
+    const std::string name = history.RedoName();
+    if (!history.Redo(*context_.workspace.profile)) return;
+    context_.textform->Append("Redo " + name);
+    UpdateUndoActions();
+    RefreshRecordViews();
+}
+
+void Tcm::roundtripreport1Click() {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
+        const BusyCursor busy;
+        context_.report->show();
+        context_.report->raise();
+        context_.report->Refresh(context_.workspace.loadedProfileBytes, *context_.workspace.profile);
+    });
+}
+
+// Profiling tools point several intents at one table: saving an edit of it edits them all. One
+// question per save names them; Cancel ends the save before anything is written.
+bool Tcm::ConfirmSharedSave() {
+    const Workspace& ws = context_.workspace;
+    const std::vector<uint8_t> now = CurrentProfileBytes(*ws.profile);
+    std::string question;
+    for (const char* signature : {"A2B0", "B2A0"}) {
+        if (!TagDataChanged(ws.profile->buffer, signature, ws.loadedProfileBytes, now)) continue;
+        const std::string warning = SharedSaveWarning(ws.profile->buffer, signature);
+        if (!warning.empty()) question += (question.empty() ? "" : "\n") + warning;
+    }
+    return question.empty() || context_.toolkit->AskToProceed(question, "Save");
 }
 
 void Tcm::a2bInLUT1Click() { Wipe(context_.workspace.profile->a2b, "A2B0", true); }

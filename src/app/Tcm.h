@@ -15,6 +15,7 @@
 #include "app/ImageControl.h"
 #include "app/SpinEdit.h"
 #include "color/ColorRegisters.h"
+#include "profile/EditHistory.h"
 
 namespace huecast::app {
 
@@ -53,6 +54,13 @@ public:
     void LAB1Click();
     void XYZ1Click();
     void details1Click();
+    void Undo1Click();
+    void Redo1Click();
+    void roundtripreport1Click();  // show > round-trip report
+
+    // After an edit of a record (a wipe, Build Table): remembers it for Undo and brings the
+    // views and the report up to date. `before` is the record as it was.
+    void RecordEdit(const std::string& name, RecordKind kind, const LutRecord& before);
     void Button6Click();  // Check Update
     void About1Click();   // Version
 
@@ -66,6 +74,7 @@ public:
     QCheckBox *Checka2bmtrx, *Checka2bintab, *Checka2bclut, *Checka2boutab;
     QCheckBox *Checkb2amtrx, *Checkb2aintab, *Checkb2aclut, *Checkb2aouttab;
     QAction* tracestages1 = nullptr;  // debug > "trace stages"
+    QAction *Undo1 = nullptr, *Redo1 = nullptr;
     ImageControl *Image1, *Image2;
 
 protected:
@@ -89,6 +98,9 @@ private:
     void LoadImage(const std::optional<std::string>& path);
     void Wipe(LutRecord& record, const char* signature, bool inputTables);
     void WarnIfStagesMissTables(bool withB2A);
+    void UpdateUndoActions();
+    void RefreshRecordViews();
+    bool ConfirmSharedSave();
 
     AppContext& context_;
     QMenu* recentMenu_ = nullptr;  // File > Open Recent

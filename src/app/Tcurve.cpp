@@ -27,8 +27,21 @@ void Tcurve::ShowPlot(Raster plot) {
     Image1->SetRaster(std::move(plot));
 }
 
-void Tcurve::PlotInputTables(const LutRecord& record) { ShowPlot(huecast::PlotInputTables(record)); }
+void Tcurve::PlotInputTables(const LutRecord& record) {
+    record_ = &record;
+    inputTables_ = true;
+    ShowPlot(huecast::PlotInputTables(record));
+}
 
-void Tcurve::PlotOutputTables(const LutRecord& record) { ShowPlot(huecast::PlotOutputTables(record)); }
+void Tcurve::PlotOutputTables(const LutRecord& record) {
+    record_ = &record;
+    inputTables_ = false;
+    ShowPlot(huecast::PlotOutputTables(record));
+}
+
+void Tcurve::ReplotIfShown() {
+    if (!isVisible() || !record_) return;
+    Image1->SetRaster(inputTables_ ? huecast::PlotInputTables(*record_) : huecast::PlotOutputTables(*record_));
+}
 
 }  // namespace huecast::app

@@ -13,11 +13,16 @@ public:
     Tcurve();
     void PlotInputTables(const LutRecord& record);
     void PlotOutputTables(const LutRecord& record);
+    // Draws the last plot again from its record, when the window is showing.
+    void ReplotIfShown();
 
     ImageControl* Image1;
 
 private:
     void ShowPlot(Raster plot);
+
+    const LutRecord* record_ = nullptr;  // the record of the last plot
+    bool inputTables_ = true;
 };
 
 }  // namespace huecast::app

@@ -45,6 +45,8 @@ public:
     // The "Yes or No" dialog with its caption and two labels filled in; true for "Load Update".
     // The lines are shown as plain text, whatever markup they hold.
     virtual bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) = 0;
+    // A question with two buttons, `proceed` (e.g. "Save") and "Cancel": true for `proceed`.
+    virtual bool AskToProceed(std::string_view question, const std::string& proceed) = 0;
     // A progress dialog with a Cancel button, modal to the whole application so that no other
     // window starts a command meanwhile; closed when the reporter is destroyed.
     virtual std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) = 0;

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "clutgen/GeneratorSettings.h"
 #include "clutgen/HueTables.h"
 #include "color/ColorRegisters.h"
 #include "common/Raster.h"
+#include "profile/EditHistory.h"
 #include "profile/ProfileStore.h"
 
 namespace huecast::app {
@@ -22,6 +24,8 @@ struct Workspace {
     Raster source;  // the loaded image at full size
     std::filesystem::path startupFolder;
     std::string updateAddress;  // the update check's address; updateurl.txt may replace it
+    std::vector<uint8_t> loadedProfileBytes;  // the profile as loaded: the report's "before"
+    EditHistory history;                      // undo and redo of the record edits
 };
 
 }  // namespace huecast::app

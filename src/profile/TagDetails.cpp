@@ -1,5 +1,7 @@
 #include "profile/TagDetails.h"
 
+#include <algorithm>
+
 #include "profile/LutCodec.h"
 
 namespace huecast {
@@ -63,6 +65,17 @@ std::string SharedDataLine(const ProfileBuffer& buffer, const std::string& signa
     for (size_t i = 0; i < sharing.size(); ++i)
         line += (i == 0 ? "" : ", ") + sharing[i];
     return line;
+}
+
+bool TagDataChanged(const ProfileBuffer& buffer, const std::string& signature, const std::vector<uint8_t>& before,
+                    const std::vector<uint8_t>& after) {
+    const int32_t index = FindTag(buffer, signature);
+    if (index < 0) return false;
+    const DataRange range = DataRangeOf(buffer, index);
+    const auto size = static_cast<int64_t>(std::min(before.size(), after.size()));
+    const int64_t start = std::min(range.start, size), end = std::min(range.end, size);
+    if (before.size() != after.size()) return true;
+    return !std::equal(before.begin() + start, before.begin() + end, after.begin() + start);
 }
 
 std::string SharedSaveWarning(const ProfileBuffer& buffer, const std::string& signature) {

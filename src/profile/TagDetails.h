@@ -21,6 +21,11 @@ std::string SharedDataLine(const ProfileBuffer& buffer, const std::string& signa
 // The layout is never changed to un-share them: the saved profile keeps the loaded one's.
 std::string SharedSaveWarning(const ProfileBuffer& buffer, const std::string& signature);
 
+// Whether the bytes of tag `signature` (as `buffer`'s directory places them) differ between two
+// versions of the profile of the same layout.
+bool TagDataChanged(const ProfileBuffer& buffer, const std::string& signature, const std::vector<uint8_t>& before,
+                    const std::vector<uint8_t>& after);
+
 // For A2B0 and then B2A0: "A2B0: lut16, 3 input and 3 output channels, 33 grid points, 256
 // input and 4096 output table entries", followed by its SharedDataLine when it has one; or the
 // tag's problem ("B2A0 not found in the tag directory", "B2A0 refused: ...").

@@ -18,6 +18,7 @@ public:
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    std::deque<bool> proceedAnswers;  // empty: the question is answered with Cancel
     int cancelProgressAfterUpdates = -1;  // -1: never cancel
 
     // Runs while each message box is up, as the user's world goes on behind a modal box.
@@ -36,6 +37,7 @@ public:
         std::string caption, line1, line2;
     };
     std::vector<Question> questions;
+    std::vector<std::string> proceedQuestions;
 
     std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) override {
         openDialogs.push_back(request);
@@ -60,6 +62,13 @@ public:
         if (yesNoAnswers.empty()) return false;
         const bool answer = yesNoAnswers.front();
         yesNoAnswers.pop_front();
+        return answer;
+    }
+    bool AskToProceed(std::string_view question, const std::string&) override {
+        proceedQuestions.emplace_back(question);
+        if (proceedAnswers.empty()) return false;
+        const bool answer = proceedAnswers.front();
+        proceedAnswers.pop_front();
         return answer;
     }
     std::unique_ptr<ProgressReporter> BeginProgress(const std::string&) override {

@@ -75,6 +75,11 @@ public:
         errorInformativeTexts.emplace_back(informativeText);
     }
 
+    bool AskToProceed(std::string_view question, const std::string&) override {
+        ADD_FAILURE() << "the update check asks no such question: " << question;
+        return false;
+    }
+
     bool AskYesOrNo(const std::string& caption, const std::string& line1,
                     const std::string& line2) override {
         ExpectNoProgressShown("question");

@@ -1,0 +1,139 @@
+// Judging an edit in the desktop application: the round-trip report window, undo and redo of
+// the record edits, the question before saving data other intents share, and `huecast FILE`.
+#include <gtest/gtest.h>
+
+#include <QTableWidget>
+
+#include "AppTest.h"
+#include "support/LcmsProfiles.h"
+#include "support/TestImages.h"
+#include "support/TestProfileWriter.h"
+#include "views/ReportPlots.h"
+
+namespace huecast::app::test {
+namespace {
+
+using namespace huecast::test;
+
+std::string Cell(QTableWidget* table, const QString& row, int column) {
+    for (int r = 0; r < table->rowCount(); ++r) {
+        if (table->verticalHeaderItem(r)->text() == row)
+            return table->item(r, column)->text().toStdString();
+    }
+    return "no row " + row.toStdString();
+}
+
+TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {
+    WriteLcmsSrgbLutProfile(dir / "srgb.icm", 17);
+    LoadProfileFile(dir / "srgb.icm");
+    Menu("roundtripreport1")->trigger();
+    Treport& report = *app->report;
+    ASSERT_TRUE(report.isVisible());
+    EXPECT_EQ(report.Status->text().toStdString().substr(0, 34),
+              "Round trip A2B0 -> B2A0 -> A2B0 th");
+    const std::string mean = Cell(report.Table, "mean", 0);
+    EXPECT_EQ(Cell(report.Table, "mean", 1), mean) << "nothing edited yet";
+    EXPECT_EQ(Cell(report.Table, "edit effect (mean, max)", 0), "0.00");
+    EXPECT_EQ(report.Histogram->raster().width, kPlotWidth);
+    EXPECT_EQ(report.Neutrals->raster().width, kPlotWidth);
+
+    toolkit.messages.clear();
+    Menu("b2aOutLUT1")->trigger();  // resets the square-root curves: colours come back wrong
+    EXPECT_EQ(Cell(report.Table, "mean", 0), mean);
+    EXPECT_GT(std::stod(Cell(report.Table, "mean", 1)), std::stod(mean) + 2);
+    EXPECT_GT(std::stod(Cell(report.Table, "edit effect (mean, max)", 0)), 2);
+
+    Menu("Undo1")->trigger();
+    EXPECT_EQ(Cell(report.Table, "mean", 1), mean);
+
+    // A profile Little CMS refuses: its message, no figures; the rest works as before.
+    WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
+    LoadProfileFile(dir / "ours.icm");
+    EXPECT_EQ(report.Status->text().toStdString().rfind("Little CMS cannot open this profile: ", 0),
+              0u);
+    EXPECT_EQ(report.Table->rowCount(), 0);
+    app->cm->Button3->click();
+    EXPECT_EQ(LogLines().size(), 4u);
+}
+
+TEST_F(AppTest, UndoAndRedoNameTheirStepAndRestoreTheSavedBytes) {
+    WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 9});
+    LoadProfileFile(dir / "p.icm");
+    QAction* undo = Menu("Undo1");
+    QAction* redo = Menu("Redo1");
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(undo->shortcut(), QKeySequence("Ctrl+Z"));
+    EXPECT_EQ(redo->shortcut(), QKeySequence("Ctrl+Shift+Z"));
+
+    Menu("slice1")->trigger();
+    const Raster sliceBefore = app->slice->Image1->raster();
+    Menu("b2aInLUT1")->trigger();
+    app->clutgen->show();
+    app->clutgen->Button1->click();  // Build Table
+    EXPECT_EQ(undo->text(), "Undo Build Table");
+    EXPECT_NE(app->slice->Image1->raster(), sliceBefore) << "the slice follows the edit";
+
+    undo->trigger();
+    EXPECT_EQ(undo->text(), "Undo wipe b2a In LUT");
+    EXPECT_EQ(redo->text(), "Redo Build Table");
+    undo->trigger();
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_EQ(app->slice->Image1->raster(), sliceBefore);
+
+    toolkit.saveAnswers.push_back((dir / "undone.icm").string());
+    Menu("Save1")->trigger();
+    EXPECT_EQ(ReadBytes(dir / "undone.icm"), ReadBytes(dir / "p.icm"))
+        << "edits and their undo leave no trace";
+
+    redo->trigger();
+    redo->trigger();
+    EXPECT_FALSE(redo->isEnabled());
+    LoadProfileFile(dir / "p.icm");
+    EXPECT_FALSE(undo->isEnabled()) << "loading a profile clears the history";
+}
+
+TEST_F(AppTest, SavingAnEditOfSharedDataAsksFirst) {
+    const Bytes b2a =
+        EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 4, .outEntries = 4}));
+    Bytes profile = BuildProfile(
+        {{"A2B0", EncodeLutTag(WithPatternValues({}))}, {"B2A0", b2a}, {"B2A1", Bytes(8, 0)}});
+    PutBE32(profile, DirectoryEntry(2) + 4, GetBE32(profile, DirectoryEntry(1) + 4));
+    PutBE32(profile, DirectoryEntry(2) + 8, GetBE32(profile, DirectoryEntry(1) + 8));
+    WriteBytes(dir / "shared.icm", profile);
+    LoadProfileFile(dir / "shared.icm");
+
+    // Nothing edited: no question.
+    toolkit.saveAnswers.push_back((dir / "plain.icm").string());
+    Menu("Save1")->trigger();
+    EXPECT_TRUE(toolkit.proceedQuestions.empty());
+    EXPECT_TRUE(std::filesystem::exists(dir / "plain.icm"));
+
+    Menu("b2aInLUT1")->trigger();
+    Menu("Save1")->trigger();  // answered with Cancel
+    ASSERT_EQ(toolkit.proceedQuestions.size(), 1u);
+    EXPECT_EQ(toolkit.proceedQuestions[0],
+              "B2A0 shares its data with B2A1: saving changes that intent too.");
+    EXPECT_TRUE(toolkit.saveDialogs.size() == 1) << "Cancel ends the save before its dialog";
+
+    toolkit.proceedAnswers.push_back(true);
+    toolkit.saveAnswers.push_back((dir / "edited.icm").string());
+    Menu("Save1")->trigger();
+    const Bytes saved = ReadBytes(dir / "edited.icm");
+    ASSERT_EQ(saved.size(), profile.size());
+    EXPECT_TRUE(std::equal(profile.begin(), profile.begin() + DirectoryEntry(3), saved.begin()))
+        << "the layout stays: both entries still point at the one table";
+}
+
+TEST_F(AppTest, AFileOnTheCommandLineOpensAsItsButtonWouldOpenIt) {
+    WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
+    WriteBytes(dir / "photo.bmp", BuildBmp(24, 100, 50, PatternRgb(100, 50)));
+    app->OpenFromCommandLine({QString::fromStdString((dir / "p.icm").string())});
+    EXPECT_EQ(app->cm->Profname->text().toStdString(), "Profile - " + (dir / "p.icm").string());
+    app->OpenFromCommandLine({QString::fromStdString((dir / "photo.bmp").string())});
+    EXPECT_EQ(app->cm->Image1->raster().width, 400);
+    EXPECT_TRUE(toolkit.openDialogs.empty()) << "no dialog for a file given on the command line";
+    app->OpenFromCommandLine({});
+}
+
+}  // namespace
+}  // namespace huecast::app::test
