@@ -1,6 +1,7 @@
 // huecast-cli process: "Load Image" and "PROCESS" from the command line.
-#include <algorithm>
+#include <charconv>
 #include <memory>
+#include <optional>
 
 #include "cli/CliSupport.h"
 #include "cli/StageOptions.h"
@@ -10,7 +11,7 @@
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
-#include "imagefile/QtImageDecoder.h"
+#include "imagefile/ImageWriter.h"
 #include "profile/ProfileFile.h"
 
 namespace huecast::cli {
@@ -22,7 +23,23 @@ struct ProcessOptions {
     StageSwitches b2a = kB2AStartupStages;
     bool labMode = true;
     bool fullSize = false;
+    std::optional<TiffCompression> compression;  // --compress
+    std::optional<int> quality;                  // --quality
 };
+
+TiffCompression ParseCompression(const std::string& text) {
+    if (text == "lzw") return TiffCompression::kLzw;
+    if (text == "deflate") return TiffCompression::kDeflate;
+    throw UsageError("process: --compress takes lzw or deflate, not '" + text + "'");
+}
+
+int ParseQuality(const std::string& text) {
+    int quality = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), quality);
+    if (error != std::errc() || end != text.data() + text.size() || quality < 1 || quality > 100)
+        throw UsageError("process: --quality takes a whole number from 1 to 100, not '" + text + "'");
+    return quality;
+}
 
 ProcessOptions ParseProcessArgs(const Args& args) {
     ProcessOptions options;
@@ -35,6 +52,12 @@ ProcessOptions ParseProcessArgs(const Args& args) {
             options.labMode = false;
         } else if (a == "--full-size") {
             options.fullSize = true;
+        } else if (a == "--compress") {
+            if (i + 1 == args.size()) throw UsageError("--compress needs lzw or deflate");
+            options.compression = ParseCompression(args[++i]);
+        } else if (a == "--quality") {
+            if (i + 1 == args.size()) throw UsageError("--quality needs a number from 1 to 100");
+            options.quality = ParseQuality(args[++i]);
         } else {
             options.positional.push_back(a);
         }
@@ -43,13 +66,20 @@ ProcessOptions ParseProcessArgs(const Args& args) {
     return options;
 }
 
-// "png" or "bmp" by the output name's extension.
-const char* OutputFormat(const std::filesystem::path& out) {
-    std::string ext = out.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == ".png") return "png";
-    if (ext == ".bmp") return "bmp";
-    throw UsageError("process: OUT must end in .png or .bmp, not '" + out.string() + "'");
+// The output's type by its extension, and the options that type takes: a usage error before
+// any work, so a long run never ends in a refusal.
+ImageWriteOptions OutputOptions(const std::filesystem::path& out, const ProcessOptions& options) {
+    const std::optional<ImageFileType> type = ImageFileTypeFor(out);
+    if (!type)
+        throw UsageError("process: OUT must end in .png, .bmp, .tif, .tiff, .jpg or .jpeg, not '" + out.string() + "'");
+    if (options.compression && type != ImageFileType::kTiff)
+        throw UsageError("process: --compress applies to TIFF output (.tif, .tiff) only, not '" + out.string() + "'");
+    if (options.quality && type != ImageFileType::kJpeg)
+        throw UsageError("process: --quality applies to JPEG output (.jpg, .jpeg) only, not '" + out.string() + "'");
+    ImageWriteOptions write;
+    write.compression = options.compression.value_or(TiffCompression::kNone);
+    write.quality = options.quality.value_or(kDefaultJpegQuality);
+    return write;
 }
 
 }  // namespace
@@ -57,7 +87,7 @@ const char* OutputFormat(const std::filesystem::path& out) {
 int RunProcess(const Args& args) {
     const ProcessOptions options = ParseProcessArgs(args);
     const std::filesystem::path out = options.positional[2];
-    const char* format = OutputFormat(out);
+    const ImageWriteOptions writeOptions = OutputOptions(out, options);
 
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
@@ -75,7 +105,7 @@ int RunProcess(const Args& args) {
     reg.LabMode = options.labMode;
     // The result replaces the image, so a full-size photograph is held once, not twice.
     ProcessRaster(reg, {store->a2b, options.a2b, store->b2a, options.b2a}, image, image);
-    WriteWithQImage(image, out, format);
+    WriteImageFile(image, out, writeOptions);
     return 0;
 }
 

@@ -22,6 +22,11 @@ std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, int64_t ma
 using WritePiece = std::function<void(std::span<const uint8_t>)>;
 using ProduceFile = std::function<void(const WritePiece&)>;
 
+// Content written where the producer chooses, for a library that seeks back to fill in offsets
+// (libtiff): `produceAt` gets the temporary file's descriptor, open for reading and writing. It
+// must not close the descriptor nor keep it after it returns, and reports a failure by throwing.
+using ProduceFileAt = std::function<void(int fd)>;
+
 // The one way HueCast writes a file. Each file is written to a short temporary name beside its
 // destination, flushed to disk, and renamed into place only when every file of the set is
 // complete, so a set is replaced all or none.
@@ -44,11 +49,17 @@ class StagedWrites {
     // Writes the temporary file for `path` now.
     void Add(const std::filesystem::path& path, const ProduceFile& produce);
     void Add(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+    // The same with random access to the temporary file.
+    void AddRandomAccess(const std::filesystem::path& path, const ProduceFileAt& produceAt);
     // Renames every temporary file into place, in the order they were added.
     void Commit();
 
   private:
     struct Pending;
+    // Creates the temporary file for `path`, lets `write` fill it (given the descriptor and the
+    // path the caller named, for messages), then flushes and closes it.
+    void Stage(const std::filesystem::path& path,
+               const std::function<void(int fd, const std::string& asked)>& write);
     std::vector<Pending> pending_;
 };
 
@@ -56,6 +67,7 @@ class StagedWrites {
 void WriteFileReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 void WriteFileReplacing(const std::filesystem::path& path, std::string_view text);
 void WriteFileReplacing(const std::filesystem::path& path, const ProduceFile& produce);
+void WriteFileReplacingAt(const std::filesystem::path& path, const ProduceFileAt& produceAt);
 
 // Installs, once per program, the handlers that remove in-flight temporary files on SIGINT,
 // SIGTERM and SIGHUP before the signal ends the program as it would have (a signal the program

@@ -193,7 +193,8 @@ StagedWrites::~StagedWrites() {
     }
 }
 
-void StagedWrites::Add(const std::filesystem::path& path, const ProduceFile& produce) {
+void StagedWrites::Stage(const std::filesystem::path& path,
+                         const std::function<void(int fd, const std::string& asked)>& write) {
     const Destination destination = ResolveDestination(path);
     const std::filesystem::path folder = destination.finalPath.parent_path();
     RemoveAbandonedTemporaries(folder);
@@ -207,8 +208,9 @@ void StagedWrites::Add(const std::filesystem::path& path, const ProduceFile& pro
         pending.tempPath = folder / TemporaryName(serial++);
         // Published before it exists, so that no moment passes where an interrupt would miss it.
         pending.slot = PublishInFlight(pending.tempPath.string());
+        // Readable too, for producers that read back what they wrote (a TIFF writer may).
         file = FileDescriptor(
-            ::open(pending.tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            ::open(pending.tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (file.get() >= 0)
             break;
         const int err = errno;
@@ -220,11 +222,22 @@ void StagedWrites::Add(const std::filesystem::path& path, const ProduceFile& pro
 
     if (destination.exists)
         CarryOverOwnership(file.get(), destination.info);
-    produce([&](std::span<const uint8_t> piece) { WriteAllTo(file.get(), piece, pending.asked); });
+    write(file.get(), pending.asked);
     if (::fsync(file.get()) != 0 && errno != EINVAL)
         throw IoErrorFromErrno(errno, pending.asked);
     if (const int err = file.CloseReportingErrno(); err != 0)
         throw IoErrorFromErrno(err, pending.asked);
+}
+
+void StagedWrites::Add(const std::filesystem::path& path, const ProduceFile& produce) {
+    Stage(path, [&produce](int fd, const std::string& asked) {
+        produce([fd, &asked](std::span<const uint8_t> piece) { WriteAllTo(fd, piece, asked); });
+    });
+}
+
+void StagedWrites::AddRandomAccess(const std::filesystem::path& path,
+                                   const ProduceFileAt& produceAt) {
+    Stage(path, [&produceAt](int fd, const std::string&) { produceAt(fd); });
 }
 
 void StagedWrites::Add(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
@@ -246,6 +259,12 @@ void StagedWrites::Commit() {
         SyncFolder(p.finalPath.parent_path());
         pending_.erase(pending_.begin());
     }
+}
+
+void WriteFileReplacingAt(const std::filesystem::path& path, const ProduceFileAt& produceAt) {
+    StagedWrites writes;
+    writes.AddRandomAccess(path, produceAt);
+    writes.Commit();
 }
 
 bool ParseTemporaryName(std::string_view name, long* pid) {

@@ -1,11 +1,11 @@
 #include "imagefile/LoadImage.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "common/Rounding.h"
+#include "imagefile/ImageExtension.h"
 #include "imagefile/JpegDecoder.h"
 #include "imagefile/QtImageDecoder.h"
 #include "imagefile/TiffReader.h"
@@ -13,14 +13,7 @@
 namespace huecast {
 
 void LoadRasterFromFile(const std::filesystem::path& path, Raster& source, MessageSink& messages) {
-    // From the last '.' of the file name on: ".jpg" alone is a JPEG's name too, though
-    // std::filesystem takes a leading dot for a hidden name without extension.
-    const std::string name = path.filename().string();
-    const size_t dot = name.rfind('.');
-    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-    std::string upper = extension;
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::string upper = UpperImageExtension(path);
     if (upper == ".JPG" || upper == ".JPEG" || upper == ".JPE") {
         source = DecodeJpegFile(path);
     } else if (upper == ".TIF" || upper == ".TIFF") {
@@ -30,6 +23,7 @@ void LoadRasterFromFile(const std::filesystem::path& path, Raster& source, Messa
     } else if (upper == ".PNG") {
         source = DecodeWithQImage(path, "png");
     } else {
+        const std::string extension = ImageExtension(path);
         throw FormatError(msg::kUnsupportedImageType + (extension.empty() ? "(no extension)" : extension));
     }
 }

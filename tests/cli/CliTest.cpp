@@ -195,7 +195,7 @@ TEST(CliProcess, ProblemsGoToStderrAndNothingIsWritten) {
     EXPECT_EQ(gif.err, "Unsupported image type .gif\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 
-    EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), (dir / "o.jpg").string()}).status, 2);
+    EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), (dir / "o.gif").string()}).status, 2);
     EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string()}).status, 2);
     EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), out, "--b2a", "x"}).status, 2);
 

@@ -1,0 +1,45 @@
+#include "imagefile/ImageWriter.h"
+
+#include <string>
+
+#include "common/Errors.h"
+#include "common/Messages.h"
+#include "imagefile/ImageExtension.h"
+#include "imagefile/QtImageDecoder.h"
+
+namespace huecast {
+
+std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path) {
+    const std::string upper = UpperImageExtension(path);
+    if (upper == ".PNG")
+        return ImageFileType::kPng;
+    if (upper == ".BMP")
+        return ImageFileType::kBmp;
+    if (upper == ".TIF" || upper == ".TIFF")
+        return ImageFileType::kTiff;
+    if (upper == ".JPG" || upper == ".JPEG")
+        return ImageFileType::kJpeg;
+    return std::nullopt;
+}
+
+void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
+                    const ImageWriteOptions& options) {
+    const std::optional<ImageFileType> type = ImageFileTypeFor(path);
+    if (!type) {
+        const std::string extension = ImageExtension(path);
+        throw FormatError(msg::kUnsupportedImageType +
+                          (extension.empty() ? std::string("(no extension)") : extension));
+    }
+    switch (*type) {
+        case ImageFileType::kPng:
+            return WriteWithQImage(raster, path, "png");
+        case ImageFileType::kBmp:
+            return WriteWithQImage(raster, path, "bmp");
+        case ImageFileType::kTiff:
+            return WriteTiffFile(raster, path, options.compression);
+        case ImageFileType::kJpeg:
+            return WriteJpegFile(raster, path, options.quality);
+    }
+}
+
+}  // namespace huecast

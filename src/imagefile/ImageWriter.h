@@ -1,0 +1,32 @@
+// Every image file HueCast writes, by the destination's extension: PNG and BMP (through
+// QtImageDecoder's writers), TIFF (libtiff) and JPEG (libjpeg-turbo).
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "common/Raster.h"
+#include "imagefile/JpegWriter.h"
+#include "imagefile/TiffWriter.h"
+
+namespace huecast {
+
+enum class ImageFileType { kPng, kBmp, kTiff, kJpeg };
+
+// What a format may be asked besides the picture; each format reads only its own field.
+struct ImageWriteOptions {
+    TiffCompression compression = TiffCompression::kNone;  // TIFF
+    int quality = kDefaultJpegQuality;                     // JPEG, 1 to 100
+};
+
+// The type written for `path`'s extension in any letter case: .png, .bmp, .tif or .tiff, .jpg
+// or .jpeg. Nothing for any other extension.
+std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path);
+
+// Writes `raster` to `path` in the type its extension names, through a temporary file renamed
+// into place. Throws FormatError "Unsupported image type <ext>" for any other extension, and
+// what the format's writer throws.
+void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
+                    const ImageWriteOptions& options);
+
+}  // namespace huecast

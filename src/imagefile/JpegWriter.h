@@ -1,0 +1,20 @@
+// JPEG files through libjpeg-turbo, encoded straight from the raster's rows.
+#pragma once
+
+#include <filesystem>
+
+#include "common/Raster.h"
+
+namespace huecast {
+
+inline constexpr int kDefaultJpegQuality = 95;
+
+// Writes `raster` as a baseline colour JPEG (YCbCr without chroma subsampling, so colours keep
+// their full resolution; optimized Huffman tables) of `quality` 1 to 100, streamed in pieces
+// through a temporary file renamed into place. Throws IoError with the standard text ("Disk
+// full", ...) when the file cannot be written, FormatError naming the file with libjpeg's own
+// message when libjpeg refuses the image (larger than 65500 pixels a side), and HueCastError
+// for a quality outside 1 to 100.
+void WriteJpegFile(const Raster& raster, const std::filesystem::path& path, int quality);
+
+}  // namespace huecast

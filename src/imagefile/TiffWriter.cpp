@@ -1,0 +1,246 @@
+#include "imagefile/TiffWriter.h"
+
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <tiffvers.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/Errors.h"
+#include "common/SafeFile.h"
+
+namespace huecast {
+namespace {
+
+constexpr size_t kStripBytes = 64 * 1024;
+
+// What libtiff's callbacks report back. They run inside libtiff's C frames, so they never throw:
+// they note the failure here and return libtiff's error value, and the caller throws after.
+struct TiffTarget {
+    int fd = -1;
+    int ioErrno = 0;      // the first failed read, write or seek
+    char message[512]{};  // libtiff's first error message
+};
+
+TiffTarget& TargetOf(thandle_t handle) {
+    return *static_cast<TiffTarget*>(handle);
+}
+
+void NoteErrno(TiffTarget& target) {
+    if (target.ioErrno == 0)
+        target.ioErrno = errno;
+}
+
+tmsize_t ReadProc(thandle_t handle, void* into, tmsize_t size) {
+    TiffTarget& target = TargetOf(handle);
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t got =
+            ::read(target.fd, static_cast<char*>(into) + done, static_cast<size_t>(size - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            NoteErrno(target);
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+tmsize_t WriteProc(thandle_t handle, void* from, tmsize_t size) {
+    TiffTarget& target = TargetOf(handle);
+    tmsize_t done = 0;
+    while (done < size) {
+        const ssize_t put = ::write(target.fd, static_cast<const char*>(from) + done,
+                                    static_cast<size_t>(size - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0) {
+            NoteErrno(target);
+            return -1;
+        }
+        done += put;
+    }
+    return done;
+}
+
+toff_t SeekProc(thandle_t handle, toff_t offset, int whence) {
+    TiffTarget& target = TargetOf(handle);
+    const off_t at = ::lseek(target.fd, static_cast<off_t>(offset), whence);
+    if (at < 0) {
+        NoteErrno(target);
+        return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(at);
+}
+
+toff_t SizeProc(thandle_t handle) {
+    struct stat info {};
+    if (::fstat(TargetOf(handle).fd, &info) != 0) {
+        NoteErrno(TargetOf(handle));
+        return 0;
+    }
+    return static_cast<toff_t>(info.st_size);
+}
+
+// The descriptor belongs to the safe write, which flushes and closes it.
+int CloseProc(thandle_t) {
+    return 0;
+}
+int MapProc(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void UnmapProc(thandle_t, void*, toff_t) {}
+
+#if defined(TIFFLIB_AT_LEAST) && TIFFLIB_AT_LEAST(4, 5, 0)
+
+// Per-handle handlers: the message stays with this file, and nothing is printed from the core.
+int OnTiffError(TIFF*, void* userData, const char* module, const char* format, va_list args) {
+    auto* target = static_cast<TiffTarget*>(userData);
+    if (target->message[0] != '\0')
+        return 1;
+    constexpr size_t kSize = sizeof target->message;
+    size_t used = 0;
+    if (module != nullptr && module[0] != '\0') {
+        const int prefix = std::snprintf(target->message, kSize, "%s: ", module);
+        used = prefix > 0 ? std::min(static_cast<size_t>(prefix), kSize - 1) : 0;
+    }
+    std::vsnprintf(target->message + used, kSize - used, format, args);
+    return 1;
+}
+
+int OnTiffWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+TIFF* OpenForWriting(const std::string& name, TiffTarget* target) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, target);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, target);
+    TIFF* tiff = TIFFClientOpenExt(name.c_str(), "w", target, ReadProc, WriteProc, SeekProc,
+                                   CloseProc, SizeProc, MapProc, UnmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
+#else
+
+// Before libtiff 4.5 the handlers are process-wide. Silent ones are harmless to anyone else in
+// the process; the failure still comes back as the return value of the call that failed, and
+// the message then says only what HueCast knows.
+TIFF* OpenForWriting(const std::string& name, TiffTarget* target) {
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+    return TIFFClientOpen(name.c_str(), "w", target, ReadProc, WriteProc, SeekProc, CloseProc,
+                          SizeProc, MapProc, UnmapProc);
+}
+
+#endif
+
+// TIFFCleanup frees the handle (flushing what it still holds into the temporary file, which a
+// failed write removes anyway); CloseProc has nothing to close.
+struct TiffCleanup {
+    void operator()(TIFF* tiff) const { TIFFCleanup(tiff); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCleanup>;
+
+[[noreturn]] void ThrowTiffFailure(const TiffTarget& target, const std::string& name) {
+    if (target.ioErrno != 0)
+        throw IoErrorFromErrno(target.ioErrno, name);
+    if (target.message[0] != '\0')
+        throw FormatError(name + ": " + target.message);
+    throw FormatError(name + ": libtiff could not write the image");
+}
+
+uint16_t CompressionTag(TiffCompression compression) {
+    switch (compression) {
+        case TiffCompression::kLzw:
+            return COMPRESSION_LZW;
+        case TiffCompression::kDeflate:
+            return COMPRESSION_ADOBE_DEFLATE;
+        case TiffCompression::kNone:
+            break;
+    }
+    return COMPRESSION_NONE;
+}
+
+bool SetTags(TIFF* tiff, const Raster& raster, uint32_t rowsPerStrip, TiffCompression compression) {
+    bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(raster.width)) &&
+              TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(raster.height)) &&
+              TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
+              TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+              TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+              TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+              TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, rowsPerStrip) &&
+              TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 72.0) &&
+              TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 72.0) &&
+              TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH) &&
+              TIFFSetField(tiff, TIFFTAG_COMPRESSION, CompressionTag(compression));
+    if (ok && compression != TiffCompression::kNone)
+        ok = TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    return ok;
+}
+
+// Rows `first` to `first + rows - 1` of the raster in TIFF's red, green, blue order.
+void FillStrip(const Raster& raster, int first, int rows, std::vector<uint8_t>& strip) {
+    const size_t stride = raster.stride();
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* in = raster.row(first + r);
+        uint8_t* out = strip.data() + stride * static_cast<size_t>(r);
+        for (size_t i = 0; i < stride; i += 3) {
+            out[i] = in[i + 2];
+            out[i + 1] = in[i + 1];
+            out[i + 2] = in[i];
+        }
+    }
+}
+
+void WriteTiffTo(int fd, const Raster& raster, const std::string& name,
+                 TiffCompression compression) {
+    TiffTarget target;  // outlives the handle, whose callbacks point at it
+    target.fd = fd;
+    TiffHandle tiff(OpenForWriting(name, &target));
+    if (!tiff)
+        ThrowTiffFailure(target, name);
+    const int rowsPerStrip =
+        static_cast<int>(std::clamp<size_t>(kStripBytes / raster.stride(), 1, raster.height));
+    if (!SetTags(tiff.get(), raster, static_cast<uint32_t>(rowsPerStrip), compression))
+        ThrowTiffFailure(target, name);
+    // One strip at a time; the encoders may change the buffer (prediction works in place).
+    std::vector<uint8_t> strip(raster.stride() * static_cast<size_t>(rowsPerStrip));
+    for (int first = 0, index = 0; first < raster.height; first += rowsPerStrip, ++index) {
+        const int rows = std::min(rowsPerStrip, raster.height - first);
+        FillStrip(raster, first, rows, strip);
+        const tmsize_t bytes = static_cast<tmsize_t>(raster.stride() * static_cast<size_t>(rows));
+        if (TIFFWriteEncodedStrip(tiff.get(), static_cast<uint32_t>(index), strip.data(), bytes) <
+            0)
+            ThrowTiffFailure(target, name);
+    }
+    if (!TIFFWriteDirectory(tiff.get()))
+        ThrowTiffFailure(target, name);
+}
+
+}  // namespace
+
+void WriteTiffFile(const Raster& raster, const std::filesystem::path& path,
+                   TiffCompression compression) {
+    const std::string name = path.string();
+    if (raster.empty())
+        throw FormatError(name + ": an empty image cannot be written");
+    WriteFileReplacingAt(path, [&](int fd) { WriteTiffTo(fd, raster, name, compression); });
+}
+
+}  // namespace huecast

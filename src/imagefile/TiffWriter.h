@@ -1,0 +1,22 @@
+// TIFF files through libtiff: 8-bit RGB, chunky, in strips, uncompressed or compressed.
+#pragma once
+
+#include <filesystem>
+
+#include "common/Raster.h"
+
+namespace huecast {
+
+// LZW and Deflate (Adobe's code 8) are lossless and use horizontal differencing (predictor 2),
+// which makes photographs smaller.
+enum class TiffCompression { kNone, kLzw, kDeflate };
+
+// Writes `raster` as an 8-bit RGB TIFF (one directory, top-left orientation, 72 dpi, strips of
+// about 64 KB) through a temporary file renamed into place; libtiff writes straight into that
+// file, so the picture is never held twice. Throws IoError with the standard text ("Disk full",
+// ...) when the file cannot be written, and FormatError naming the file with libtiff's own
+// message when libtiff refuses the image.
+void WriteTiffFile(const Raster& raster, const std::filesystem::path& path,
+                   TiffCompression compression);
+
+}  // namespace huecast
