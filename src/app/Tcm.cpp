@@ -20,6 +20,7 @@
 #include "color/ProcessImage.h"
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
+#include "imagefile/ImageWriter.h"
 #include "imagefile/QtImageDecoder.h"
 #include "profile/LutCodec.h"
 #include "color/StageTrace.h"
@@ -60,14 +61,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRec
     return button;
 }
 
-// "png" or "bmp" by the file's extension in any letter case; other types are not written here.
-const char* ImageWriteFormat(const std::filesystem::path& path) {
-    const QString extension = QString::fromStdString(path.extension().string()).toLower();
-    if (extension == ".png") return "png";
-    if (extension == ".bmp") return "bmp";
-    const std::string typed = path.extension().string();
-    throw FormatError(msg::kUnsupportedImageType + (typed.empty() ? std::string("(no extension)") : typed));
-}
 
 }  // namespace
 
@@ -447,11 +440,11 @@ void Tcm::SaveImage1Click() {
         // Image2 holds the processed picture, or a copy of the loaded one before PROCESS.
         const Raster& picture = Image2->raster().empty() ? Image1->raster() : Image2->raster();
         if (picture.empty()) return context_.toolkit->ShowMessage(msg::kNoImageToSave);
-        const auto path = context_.toolkit->SaveFileDialog({"Ping|*.png|BitMap|*.bmp", "png", "processed", ""});
+        const auto path = context_.toolkit->SaveFileDialog(
+            {"Ping|*.png|BitMap|*.bmp|Tiff|*.tif *.tiff|Jpeg|*.jpg *.jpeg", "png", "processed", ""});
         if (!path) return;
-        const char* format = ImageWriteFormat(*path);
         const BusyCursor busy;
-        WriteWithQImage(picture, *path, format);
+        WriteImageFile(picture, *path, ImageWriteOptions{});
     });
 }
 

@@ -8,6 +8,7 @@
 #include "AppTest.h"
 #include "app/RecentProfiles.h"
 #include "common/Messages.h"
+#include "imagefile/LoadImage.h"
 #include "imagefile/QtImageDecoder.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestImages.h"
@@ -97,7 +98,7 @@ TEST_F(FileMenuTest, ARecentProfileThatIsGoneSaysSo) {
     EXPECT_EQ(toolkit.informativeTexts.back(), "While loading the profile: " + Profile(1));
 }
 
-TEST_F(FileMenuTest, SaveImageWritesTheShownPictureAsPngOrBmp) {
+TEST_F(FileMenuTest, SaveImageWritesTheShownPictureInFourFormats) {
     QAction* saveImage = Menu("SaveImage1");
     ASSERT_NE(saveImage, nullptr);
     EXPECT_EQ(saveImage->text(), "Save Image...");
@@ -123,6 +124,8 @@ TEST_F(FileMenuTest, SaveImageWritesTheShownPictureAsPngOrBmp) {
         {"the loaded picture as BMP, extension in capitals", false, "loaded.BMP", "bmp", {}},
         {"the processed picture as PNG", true, "processed.png", "png", {}},
         {"the processed picture as BMP", true, "processed.bmp", "bmp", {}},
+        {"the processed picture as TIFF", true, "processed.tif", "tif", {}},
+        {"the processed picture as JPEG", true, "processed.jpg", "jpg", {}},
         {"a type not written here", true, "processed.gif", nullptr, {"Unsupported image type .gif"}},
         {"into a missing folder", true, "no-such-folder/x.png", nullptr, {"File not found"}},
     };
@@ -137,11 +140,18 @@ TEST_F(FileMenuTest, SaveImageWritesTheShownPictureAsPngOrBmp) {
         toolkit.informativeTexts.clear();
         toolkit.saveAnswers.push_back((dir / c.file).string());
         saveImage->trigger();
-        EXPECT_EQ(toolkit.saveDialogs.back().filter, "Ping|*.png|BitMap|*.bmp");
+        EXPECT_EQ(toolkit.saveDialogs.back().filter, "Ping|*.png|BitMap|*.bmp|Tiff|*.tif *.tiff|Jpeg|*.jpg *.jpeg");
         EXPECT_EQ(toolkit.saveDialogs.back().defaultExtension, "png");
         EXPECT_EQ(toolkit.messages, c.messages);
         if (c.format) {
-            EXPECT_EQ(DecodeWithQImage(dir / c.file, c.format), app->cm->Image2->raster());
+            Raster back;
+            MessageList readerMessages;
+            LoadRasterFromFile(dir / c.file, back, readerMessages);
+            const Raster& shown = app->cm->Image2->raster();
+            ASSERT_EQ(back.bytes.size(), shown.bytes.size());
+            int worst = 0;  // JPEG is lossy; the others come back exactly
+            for (size_t i = 0; i < back.bytes.size(); ++i) worst = std::max(worst, std::abs(back.bytes[i] - shown.bytes[i]));
+            EXPECT_LE(worst, std::string(c.format) == "jpg" ? 16 : 0);
         } else {
             EXPECT_FALSE(std::filesystem::exists(dir / c.file));
         }
