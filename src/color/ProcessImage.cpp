@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "color/DeviceByteSteps.h"
@@ -192,23 +193,6 @@ class RecentColors {
     std::vector<uint64_t> slots_;
 };
 
-void ShareRecentColors(RunConverter& converter, const ColorRegisters& start, const Raster& input,
-                       Raster& output, int workers) {
-    std::vector<RecentColors> recent(static_cast<size_t>(workers));
-    std::vector<ColorRegisters> regs(static_cast<size_t>(workers), start);
-    ParallelFor(input.height, kRowsPerChunk, workers, [&](int64_t begin, int64_t end, int worker) {
-        RecentColors& memory = recent[static_cast<size_t>(worker)];
-        ColorRegisters& reg = regs[static_cast<size_t>(worker)];
-        auto convert = [&](uint32_t color) { return converter(reg, color); };
-        for (int y = static_cast<int>(begin); y < end; ++y) {
-            const uint8_t* in = input.row(y);
-            uint8_t* out = output.row(y);
-            for (int x = 0; x < input.width; ++x, in += 3, out += 3)
-                StorePixel(out, memory.Find(PixelColor(in), convert));
-        }
-    });
-}
-
 // One result per 24-bit colour, 0 until converted. calloc leaves a table this large to fresh
 // zero pages of the system, so memory is only spent where colours of the image fall.
 //
@@ -239,28 +223,79 @@ std::unique_ptr<uint32_t[], FreeWithFree> MakeColorTable() {
     return std::unique_ptr<uint32_t[], FreeWithFree>(table);
 }
 
+// What one run keeps from band to band: the converter with its per-node results, each
+// thread's registers and recent colours or the shared table, and the colour of the image's last
+// pixel, which ends the run once more on the caller's registers.
+struct RunState {
+    RunState(const ColorRegisters& start, const PipelineSetup& runSetup, ColorSharing runSharing)
+        : setup(runSetup),
+          converter(setup, start.LabMode),
+          sharing(runSharing),
+          workers(HardwareWorkers()),
+          regs(static_cast<size_t>(workers), start) {
+        if (sharing == ColorSharing::kWholeImageTable)
+            table = MakeColorTable();
+        else
+            recent.resize(static_cast<size_t>(workers));
+    }
+
+    const PipelineSetup setup;
+    RunConverter converter;  // refers to `setup`
+    const ColorSharing sharing;
+    const int workers;
+    std::vector<ColorRegisters> regs;  // one per thread
+    std::vector<RecentColors> recent;  // kRecentColors: one per thread
+    std::unique_ptr<uint32_t[], FreeWithFree> table;  // kWholeImageTable
+    std::optional<uint32_t> lastColor;
+};
+
+void ConvertRowsWithRecentColors(RunState& run, const Raster& input, Raster& output, int y0,
+                                 int y1) {
+    ParallelFor(y1 - y0, kRowsPerChunk, run.workers, [&](int64_t begin, int64_t end, int worker) {
+        RecentColors& memory = run.recent[static_cast<size_t>(worker)];
+        ColorRegisters& reg = run.regs[static_cast<size_t>(worker)];
+        auto convert = [&](uint32_t color) { return run.converter(reg, color); };
+        for (int y = y0 + static_cast<int>(begin); y < y0 + end; ++y) {
+            const uint8_t* in = input.row(y);
+            uint8_t* out = output.row(y);
+            for (int x = 0; x < input.width; ++x, in += 3, out += 3)
+                StorePixel(out, memory.Find(PixelColor(in), convert));
+        }
+    });
+}
+
 // Threads that meet a colour at the same time may both convert it; they store the same value.
-void ShareWholeImageTable(RunConverter& converter, const ColorRegisters& start, const Raster& input,
-                          Raster& output, int workers) {
-    const auto table = MakeColorTable();
-    uint32_t* results = table.get();
-    std::vector<ColorRegisters> regs(static_cast<size_t>(workers), start);
-    ParallelFor(input.height, kRowsPerChunk, workers, [&](int64_t begin, int64_t end, int worker) {
-        ColorRegisters& reg = regs[static_cast<size_t>(worker)];
-        for (int y = static_cast<int>(begin); y < end; ++y) {
+void ConvertRowsWithWholeImageTable(RunState& run, const Raster& input, Raster& output, int y0,
+                                    int y1) {
+    uint32_t* results = run.table.get();
+    ParallelFor(y1 - y0, kRowsPerChunk, run.workers, [&](int64_t begin, int64_t end, int worker) {
+        ColorRegisters& reg = run.regs[static_cast<size_t>(worker)];
+        for (int y = y0 + static_cast<int>(begin); y < y0 + end; ++y) {
             const uint8_t* in = input.row(y);
             uint8_t* out = output.row(y);
             for (int x = 0; x < input.width; ++x, in += 3, out += 3) {
                 std::atomic_ref<uint32_t> slot(results[MortonSlot(in)]);
                 uint32_t result = slot.load(std::memory_order_relaxed);
                 if (result == 0) {
-                    result = converter(reg, PixelColor(in));
+                    result = run.converter(reg, PixelColor(in));
                     slot.store(result, std::memory_order_relaxed);
                 }
                 StorePixel(out, result);
             }
         }
     });
+}
+
+void ConvertRows(RunState& run, const Raster& input, Raster& output, int y0, int y1) {
+    if (run.sharing == ColorSharing::kWholeImageTable)
+        ConvertRowsWithWholeImageTable(run, input, output, y0, y1);
+    else
+        ConvertRowsWithRecentColors(run, input, output, y0, y1);
+}
+
+ColorSharing SharingFor(int64_t pixels) {
+    return pixels >= kWholeImageTablePixels ? ColorSharing::kWholeImageTable
+                                            : ColorSharing::kRecentColors;
 }
 
 // Pixel by pixel from `input` into `output` of the same size, which may be the same raster.
@@ -285,10 +320,8 @@ void ConvertEachPixel(ColorRegisters& reg, const PipelineSetup& setup, const Ras
 
 void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
                    Raster& output) {
-    const int64_t pixels = int64_t{input.width} * input.height;
     ProcessRaster(reg, setup, input, output,
-                  pixels >= kWholeImageTablePixels ? ColorSharing::kWholeImageTable
-                                                   : ColorSharing::kRecentColors);
+                  SharingFor(int64_t{input.width} * input.height));
 }
 
 void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
@@ -300,13 +333,44 @@ void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster
                               output.bytes.size() != input.bytes.size()))
         output.Reset(input.width, input.height, 0);
     const uint32_t lastColor = PixelColor(input.row(input.height - 1) + 3 * (input.width - 1));
-    RunConverter converter(setup, reg.LabMode);
-    const int workers = HardwareWorkers();
-    if (sharing == ColorSharing::kWholeImageTable)
-        ShareWholeImageTable(converter, reg, input, output, workers);
-    else
-        ShareRecentColors(converter, reg, input, output, workers);
+    RunState run(reg, setup, sharing);
+    ConvertRows(run, input, output, 0, input.height);
     ConvertColor(reg, setup, MakeDeviceCurveTable(), lastColor);
+}
+
+struct RasterConverter::Run : RunState {
+    Run(const ColorRegisters& start, const PipelineSetup& setup, ColorSharing sharing, int width,
+        int height)
+        : RunState(start, setup, sharing), imageWidth(width), imageHeight(height) {}
+    const int imageWidth, imageHeight;
+};
+
+RasterConverter::RasterConverter(const ColorRegisters& start, const PipelineSetup& setup,
+                                 int imageWidth, int imageHeight)
+    : RasterConverter(start, setup, imageWidth, imageHeight,
+                      SharingFor(int64_t{imageWidth} * imageHeight)) {}
+
+RasterConverter::RasterConverter(const ColorRegisters& start, const PipelineSetup& setup,
+                                 int imageWidth, int imageHeight, ColorSharing sharing)
+    : run_(std::make_unique<Run>(start, setup, sharing, imageWidth, imageHeight)) {}
+
+RasterConverter::~RasterConverter() = default;
+
+void RasterConverter::ConvertBand(Raster& band, int rows, int imageRow) {
+    if (band.width != run_->imageWidth || rows < 0 || rows > band.height || imageRow < 0 ||
+        rows > run_->imageHeight - imageRow)
+        throw std::invalid_argument("RasterConverter: the band does not fit the image");
+    if (rows == 0 || band.width <= 0)
+        return;
+    // Kept before the band is overwritten: the whole-image run ends with this colour.
+    if (imageRow + rows == run_->imageHeight)
+        run_->lastColor = PixelColor(band.row(rows - 1) + 3 * (band.width - 1));
+    ConvertRows(*run_, band, band, 0, rows);
+}
+
+void RasterConverter::Finish(ColorRegisters& reg) const {
+    if (run_->lastColor)
+        ConvertColor(reg, run_->setup, MakeDeviceCurveTable(), *run_->lastColor);
 }
 
 void ProcessRasterPixelByPixel(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,

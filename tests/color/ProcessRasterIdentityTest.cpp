@@ -2,11 +2,13 @@
 // the eight stage switches, both connection spaces and records written by Little CMS.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "RecordFixture.h"
@@ -222,6 +224,80 @@ TEST_P(ProcessRasterIdentity, EachPixelDependsOnlyOnItsColourAndTheSwitches) {
         }
     }
     EXPECT_GT(checked, 0);
+}
+
+// Switch sets for the banded runs: none, the start-up defaults, each pipeline alone, the CLUTs
+// alone, everything, and the A2B formulas meeting the B2A formulas.
+constexpr int kBandSwitchSets[] = {0x00, 0x70, 0x0F, 0xF0, 0x44, 0xFF, 0x01, 0x10, 0x8C, 0x33};
+
+enum class BandOrder { kTopFirst, kBottomFirst };
+
+// Runs `input` through a RasterConverter in bands of `bandRows` rows, in `order` (the BMP writer
+// asks for the bottom rows first), each band copied into one reused band raster.
+Raster ConvertInBands(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
+                      int bandRows, BandOrder order, ColorSharing sharing) {
+    RasterConverter converter(reg, setup, input.width, input.height, sharing);
+    Raster band;
+    band.Reset(input.width, bandRows, 0x5A);
+    Raster output = input;
+    const int bands = (input.height + bandRows - 1) / bandRows;
+    for (int b = 0; b < bands; ++b) {
+        const int index = order == BandOrder::kTopFirst ? b : bands - 1 - b;
+        const int first = index * bandRows;
+        const int rows = std::min(bandRows, input.height - first);
+        std::copy_n(input.row(first), input.stride() * static_cast<size_t>(rows), band.row(0));
+        converter.ConvertBand(band, rows, first);
+        std::copy_n(band.row(0), input.stride() * static_cast<size_t>(rows), output.row(first));
+    }
+    converter.Finish(reg);
+    return output;
+}
+
+TEST_P(ProcessRasterIdentity, BandByBandEqualsTheWholeImageRun) {
+    const Raster input = EveryKindOfColor();
+    for (const bool labMode : {true, false}) {
+        for (const int combination : kBandSwitchSets) {
+            const PipelineSetup setup{store_->a2b, Switches(combination), store_->b2a,
+                                      Switches(combination >> 4)};
+            for (const ColorSharing sharing :
+                 {ColorSharing::kRecentColors, ColorSharing::kWholeImageTable}) {
+                if (sharing == ColorSharing::kWholeImageTable && !GetParam().wholeImageTable)
+                    continue;
+                ColorRegisters expectedReg = UnusualRegisters(labMode);
+                Raster expected = input;
+                ProcessRaster(expectedReg, setup, expected, expected, sharing);
+                for (const int bandRows : {1, 7, input.height}) {
+                    for (const BandOrder order : {BandOrder::kTopFirst, BandOrder::kBottomFirst}) {
+                        SCOPED_TRACE(Describe(combination, labMode) + ", bands of " +
+                                     std::to_string(bandRows) +
+                                     (order == BandOrder::kTopFirst ? ", top first" : ", bottom first") +
+                                     (sharing == ColorSharing::kRecentColors ? ", recent colours"
+                                                                             : ", whole-image table"));
+                        ColorRegisters reg = UnusualRegisters(labMode);
+                        ASSERT_EQ(ConvertInBands(reg, setup, input, bandRows, order, sharing),
+                                  expected);
+                        ExpectSameRegisters(reg, expectedReg);
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(RasterConverter, RefusesABandOutsideTheImage) {
+    ProfileStore store;
+    const PipelineSetup setup{store.a2b, {}, store.b2a, {}};
+    ColorRegisters reg;
+    RasterConverter converter(reg, setup, 4, 10);
+    Raster band;
+    band.Reset(4, 3, 0);
+    Raster narrow;
+    narrow.Reset(3, 3, 0);
+    EXPECT_THROW(converter.ConvertBand(band, 3, 8), std::invalid_argument);
+    EXPECT_THROW(converter.ConvertBand(band, 4, 0), std::invalid_argument);
+    EXPECT_THROW(converter.ConvertBand(band, 1, -1), std::invalid_argument);
+    EXPECT_THROW(converter.ConvertBand(narrow, 3, 0), std::invalid_argument);
+    EXPECT_NO_THROW(converter.ConvertBand(band, 3, 7));
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, ProcessRasterIdentity, ::testing::ValuesIn(kRecordCases),
