@@ -10,6 +10,7 @@
 #include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "imagefile/BandedProcess.h"
 #include "imagefile/LoadImage.h"
 #include "imagefile/ImageWriter.h"
 #include "profile/ProfileFile.h"
@@ -82,6 +83,11 @@ ImageWriteOptions OutputOptions(const std::filesystem::path& out, const ProcessO
     return write;
 }
 
+void ShowUnusableStages(const ProfileStore& store, const ProcessOptions& options) {
+    if (const std::string warning = UnusableStagesMessage(store, options.a2b, options.b2a); !warning.empty())
+        ShowMessage(warning);
+}
+
 }  // namespace
 
 int RunProcess(const Args& args) {
@@ -93,18 +99,27 @@ int RunProcess(const Args& args) {
     StdoutLog log;
     LoadProfile(options.positional[0], *store, log);
 
+    const PipelineSetup setup{store->a2b, options.a2b, store->b2a, options.b2a};
+    ColorRegisters reg;
+    reg.LabMode = options.labMode;
+    // A file whose rows can be read a band at a time is processed so, and never held whole.
+    if (options.fullSize && WritesRowByRow(*ImageFileTypeFor(out))) {
+        if (const std::optional<BandReader> reader = OpenBandReader(options.positional[1])) {
+            ShowUnusableStages(*store, options);
+            ProcessInBands(reg, setup, *reader, out, writeOptions);
+            return 0;
+        }
+    }
+
     Raster source;
     StderrMessages messages;
     LoadRasterFromFile(options.positional[1], source, messages);
     if (source.empty()) throw HueCastError("No image could be loaded from " + options.positional[1]);
     Raster image = options.fullSize ? std::move(source) : FitIntoBox(source);
 
-    if (const std::string warning = UnusableStagesMessage(*store, options.a2b, options.b2a); !warning.empty())
-        ShowMessage(warning);
-    ColorRegisters reg;
-    reg.LabMode = options.labMode;
+    ShowUnusableStages(*store, options);
     // The result replaces the image, so a full-size photograph is held once, not twice.
-    ProcessRaster(reg, {store->a2b, options.a2b, store->b2a, options.b2a}, image, image);
+    ProcessRaster(reg, setup, image, image);
     WriteImageFile(image, out, writeOptions);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "imagefile/ImageWriter.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "common/Errors.h"
@@ -40,6 +41,29 @@ void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
         case ImageFileType::kJpeg:
             return WriteJpegFile(raster, path, options.quality);
     }
+}
+
+bool WritesRowByRow(ImageFileType type) {
+    return type != ImageFileType::kPng;
+}
+
+RowOrder RowOrderOf(ImageFileType type) {
+    return type == ImageFileType::kBmp ? RowOrder::kBottomFirst : RowOrder::kTopFirst;
+}
+
+void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesystem::path& path,
+                    const ImageWriteOptions& options) {
+    switch (type) {
+        case ImageFileType::kBmp:
+            return WriteBmpFile(rows, path);
+        case ImageFileType::kTiff:
+            return WriteTiffFile(rows, path, options.compression);
+        case ImageFileType::kJpeg:
+            return WriteJpegFile(rows, path, options.quality);
+        case ImageFileType::kPng:
+            break;
+    }
+    throw std::invalid_argument("WriteImageRows: PNG is written from a whole raster");
 }
 
 }  // namespace huecast

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/Raster.h"
+#include "imagefile/ImageRows.h"
 #include "imagefile/JpegWriter.h"
 #include "imagefile/TiffWriter.h"
 
@@ -27,6 +28,16 @@ std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path)
 // into place. Throws FormatError "Unsupported image type <ext>" for any other extension, and
 // what the format's writer throws.
 void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
+                    const ImageWriteOptions& options);
+
+// Whether the writer of `type` takes its rows one by one (BMP, TIFF, JPEG), and in which order.
+// PNG goes through QImageWriter, which wants the whole picture.
+bool WritesRowByRow(ImageFileType type);
+RowOrder RowOrderOf(ImageFileType type);
+
+// WriteImageFile for a picture given row by row, for a type WritesRowByRow: the same bytes as
+// WriteImageFile on the raster the rows form. Throws std::invalid_argument for PNG.
+void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 
 }  // namespace huecast

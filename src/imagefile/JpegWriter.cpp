@@ -33,8 +33,20 @@ struct JpegSink {
     jpeg_destination_mgr pub;
     const WritePiece* write;
     uint8_t* buffer;  // kChunkBytes long
-    std::exception_ptr failure;
+    std::exception_ptr failure;  // the piece writer's or the row source's
 };
+
+// The row source may throw (a read error); that must not unwind through this C-style frame
+// either, so it is caught here and ends the encoding. Nothing when it failed.
+JSAMPROW FetchRow(const ImageRows* rows, int y, JpegSink* sink) {
+    try {
+        // libjpeg reads input rows without changing them; its API just does not say const.
+        return const_cast<JSAMPLE*>(rows->row(y));
+    } catch (...) {
+        sink->failure = std::current_exception();
+        return nullptr;
+    }
+}
 
 void OnFatalError(j_common_ptr cinfo) {
     auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
@@ -82,7 +94,7 @@ void FinishBuffer(j_compress_ptr cinfo) {
 
 // Plain C-style encoding: no object with a destructor lives in this frame, so longjmp out of
 // libjpeg is safe. Returns false when libjpeg stopped with an error (in `errors->message`).
-bool Encode(const Raster* raster, int quality, JpegSink* sink, JpegErrors* errors) {
+bool Encode(const ImageRows* raster, int quality, JpegSink* sink, JpegErrors* errors) {
     jpeg_compress_struct cinfo;
     cinfo.err = jpeg_std_error(&errors->pub);
     errors->pub.error_exit = OnFatalError;
@@ -109,8 +121,11 @@ bool Encode(const Raster* raster, int quality, JpegSink* sink, JpegErrors* error
     cinfo.optimize_coding = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        // libjpeg reads input rows without changing them; its API just does not say const.
-        JSAMPROW row = const_cast<JSAMPLE*>(raster->row(static_cast<int>(cinfo.next_scanline)));
+        JSAMPROW row = FetchRow(raster, static_cast<int>(cinfo.next_scanline), sink);
+        if (row == nullptr) {
+            jpeg_destroy_compress(&cinfo);
+            return false;
+        }
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -118,7 +133,7 @@ bool Encode(const Raster* raster, int quality, JpegSink* sink, JpegErrors* error
     return true;
 }
 
-void WriteJpegTo(const WritePiece& write, const Raster& raster, int quality,
+void WriteJpegTo(const WritePiece& write, const ImageRows& raster, int quality,
                  const std::string& name) {
     std::vector<uint8_t> buffer(kChunkBytes);
     JpegSink sink{};
@@ -137,6 +152,10 @@ void WriteJpegTo(const WritePiece& write, const Raster& raster, int quality,
 }  // namespace
 
 void WriteJpegFile(const Raster& raster, const std::filesystem::path& path, int quality) {
+    WriteJpegFile(RowsOf(raster), path, quality);
+}
+
+void WriteJpegFile(const ImageRows& raster, const std::filesystem::path& path, int quality) {
     const std::string name = path.string();
     if (quality < 1 || quality > 100)
         throw HueCastError(name + ": the JPEG quality must be from 1 to 100, not " +

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/Raster.h"
+#include "imagefile/ImageRows.h"
 
 namespace huecast {
 
@@ -16,5 +17,8 @@ inline constexpr int kDefaultJpegQuality = 95;
 // message when libjpeg refuses the image (larger than 65500 pixels a side), and HueCastError
 // for a quality outside 1 to 100.
 void WriteJpegFile(const Raster& raster, const std::filesystem::path& path, int quality);
+// The same with the rows asked for top first: byte for byte the file of the raster they form.
+// A row source's exception ends the write and is rethrown.
+void WriteJpegFile(const ImageRows& rows, const std::filesystem::path& path, int quality);
 
 }  // namespace huecast

@@ -72,8 +72,9 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 // A 24-bit bitmap is the raster's own rows, bottom-up and padded to four bytes: written row by
 // row, it needs no copy of the picture (Qt's writer would make a 32-bit one first).
-ProduceFile BmpProducer(const Raster& raster, const std::filesystem::path& path) {
-    const size_t rowBytes = (raster.stride() + 3) / 4 * 4;
+ProduceFile BmpProducer(const ImageRows& raster, const std::filesystem::path& path) {
+    const size_t stride = static_cast<size_t>(raster.width) * 3;
+    const size_t rowBytes = (stride + 3) / 4 * 4;
     const uint64_t dataBytes = uint64_t{rowBytes} * static_cast<uint64_t>(raster.height);
     if (dataBytes + 54 > UINT32_MAX)
         throw FormatError(path.string() + ": the image is too large for a BMP file");
@@ -92,12 +93,12 @@ ProduceFile BmpProducer(const Raster& raster, const std::filesystem::path& path)
     PutLe(header, 2835, 4);
     PutLe(header, 0, 4);
     PutLe(header, 0, 4);
-    return [&raster, header, rowBytes](const WritePiece& write) {
+    return [raster, header, stride, rowBytes](const WritePiece& write) {
         write(header);
         const uint8_t padding[3] = {0, 0, 0};
         for (int y = raster.height - 1; y >= 0; --y) {
-            write(std::span(raster.row(y), raster.stride()));
-            write(std::span(padding, rowBytes - raster.stride()));
+            write(std::span(raster.row(y), stride));
+            write(std::span(padding, rowBytes - stride));
         }
     };
 }
@@ -119,7 +120,7 @@ ProduceFile PngProducer(const Raster& raster, const std::filesystem::path& path)
 
 ProduceFile ImageProducer(const Raster& raster, const std::filesystem::path& path,
                           const char* format) {
-    return std::string_view(format) == "bmp" ? BmpProducer(raster, path)
+    return std::string_view(format) == "bmp" ? BmpProducer(RowsOf(raster), path)
                                              : PngProducer(raster, path);
 }
 
@@ -127,6 +128,10 @@ ProduceFile ImageProducer(const Raster& raster, const std::filesystem::path& pat
 
 void WriteWithQImage(const Raster& raster, const std::filesystem::path& path, const char* format) {
     WriteFileReplacing(path, ImageProducer(raster, path, format));
+}
+
+void WriteBmpFile(const ImageRows& rows, const std::filesystem::path& path) {
+    WriteFileReplacing(path, BmpProducer(rows, path));
 }
 
 void StageWithQImage(StagedWrites& writes, const Raster& raster, const std::filesystem::path& path,

@@ -5,6 +5,7 @@
 
 #include "common/Raster.h"
 #include "common/SafeFile.h"
+#include "imagefile/ImageRows.h"
 
 namespace huecast {
 
@@ -15,6 +16,10 @@ Raster DecodeWithQImage(const std::filesystem::path& path, const char* format);
 // Writes `raster` as PNG (through QImage) or as a 24-bit BMP (row by row), by `format`,
 // through a temporary file renamed into place.
 void WriteWithQImage(const Raster& raster, const std::filesystem::path& path, const char* format);
+
+// A 24-bit BMP with the rows asked for bottom first, as the file stores them: byte for byte
+// what WriteWithQImage writes for the raster they form.
+void WriteBmpFile(const ImageRows& rows, const std::filesystem::path& path);
 
 // The same as one file of a set that is replaced all or none when `writes` is committed.
 // `raster` must outlive the commit.

@@ -176,7 +176,7 @@ uint16_t CompressionTag(TiffCompression compression) {
     return COMPRESSION_NONE;
 }
 
-bool SetTags(TIFF* tiff, const Raster& raster, uint32_t rowsPerStrip, TiffCompression compression) {
+bool SetTags(TIFF* tiff, const ImageRows& raster, uint32_t rowsPerStrip, TiffCompression compression) {
     bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(raster.width)) &&
               TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(raster.height)) &&
               TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
@@ -194,11 +194,11 @@ bool SetTags(TIFF* tiff, const Raster& raster, uint32_t rowsPerStrip, TiffCompre
     return ok;
 }
 
-// Rows `first` to `first + rows - 1` of the raster in TIFF's red, green, blue order.
-void FillStrip(const Raster& raster, int first, int rows, std::vector<uint8_t>& strip) {
-    const size_t stride = raster.stride();
+// Rows `first` to `first + rows - 1` of the image in TIFF's red, green, blue order.
+void FillStrip(const ImageRows& image, int first, int rows, std::vector<uint8_t>& strip) {
+    const size_t stride = static_cast<size_t>(image.width) * 3;
     for (int r = 0; r < rows; ++r) {
-        const uint8_t* in = raster.row(first + r);
+        const uint8_t* in = image.row(first + r);
         uint8_t* out = strip.data() + stride * static_cast<size_t>(r);
         for (size_t i = 0; i < stride; i += 3) {
             out[i] = in[i + 2];
@@ -208,23 +208,24 @@ void FillStrip(const Raster& raster, int first, int rows, std::vector<uint8_t>& 
     }
 }
 
-void WriteTiffTo(int fd, const Raster& raster, const std::string& name,
+void WriteTiffTo(int fd, const ImageRows& raster, const std::string& name,
                  TiffCompression compression) {
+    const size_t stride = static_cast<size_t>(raster.width) * 3;
     TiffTarget target;  // outlives the handle, whose callbacks point at it
     target.fd = fd;
     TiffHandle tiff(OpenForWriting(name, &target));
     if (!tiff)
         ThrowTiffFailure(target, name);
     const int rowsPerStrip =
-        static_cast<int>(std::clamp<size_t>(kStripBytes / raster.stride(), 1, raster.height));
+        static_cast<int>(std::clamp<size_t>(kStripBytes / stride, 1, static_cast<size_t>(raster.height)));
     if (!SetTags(tiff.get(), raster, static_cast<uint32_t>(rowsPerStrip), compression))
         ThrowTiffFailure(target, name);
     // One strip at a time; the encoders may change the buffer (prediction works in place).
-    std::vector<uint8_t> strip(raster.stride() * static_cast<size_t>(rowsPerStrip));
+    std::vector<uint8_t> strip(stride * static_cast<size_t>(rowsPerStrip));
     for (int first = 0, index = 0; first < raster.height; first += rowsPerStrip, ++index) {
         const int rows = std::min(rowsPerStrip, raster.height - first);
         FillStrip(raster, first, rows, strip);
-        const tmsize_t bytes = static_cast<tmsize_t>(raster.stride() * static_cast<size_t>(rows));
+        const tmsize_t bytes = static_cast<tmsize_t>(stride * static_cast<size_t>(rows));
         if (TIFFWriteEncodedStrip(tiff.get(), static_cast<uint32_t>(index), strip.data(), bytes) <
             0)
             ThrowTiffFailure(target, name);
@@ -236,6 +237,11 @@ void WriteTiffTo(int fd, const Raster& raster, const std::string& name,
 }  // namespace
 
 void WriteTiffFile(const Raster& raster, const std::filesystem::path& path,
+                   TiffCompression compression) {
+    WriteTiffFile(RowsOf(raster), path, compression);
+}
+
+void WriteTiffFile(const ImageRows& raster, const std::filesystem::path& path,
                    TiffCompression compression) {
     const std::string name = path.string();
     if (raster.empty())

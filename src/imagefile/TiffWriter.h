@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/Raster.h"
+#include "imagefile/ImageRows.h"
 
 namespace huecast {
 
@@ -17,6 +18,9 @@ enum class TiffCompression { kNone, kLzw, kDeflate };
 // ...) when the file cannot be written, and FormatError naming the file with libtiff's own
 // message when libtiff refuses the image.
 void WriteTiffFile(const Raster& raster, const std::filesystem::path& path,
+                   TiffCompression compression);
+// The same with the rows asked for top first: byte for byte the file of the raster they form.
+void WriteTiffFile(const ImageRows& rows, const std::filesystem::path& path,
                    TiffCompression compression);
 
 }  // namespace huecast
