@@ -1,0 +1,197 @@
+// The band reader against the whole-file readers: every file it accepts reads, band by band, as
+// LoadRasterFromFile reads it whole and without a message; every file the whole-file reader
+// refuses or warns about, it leaves to that reader.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "common/Errors.h"
+#include "imagefile/BandReader.h"
+#include "imagefile/LoadImage.h"
+#include "support/TempDir.h"
+#include "support/TestImages.h"
+
+namespace huecast {
+namespace {
+
+using namespace huecast::test;
+
+struct FileCase {
+    const char* name;
+    const char* extension;
+    std::function<Bytes()> make;
+    bool readInBands;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr int kWidth = 13, kHeight = 11;  // odd, so BMP rows carry padding
+
+Bytes Rgb() {
+    return PatternRgb(kWidth, kHeight);
+}
+
+// A plain directory of the picture in strips of `rowsPerStrip`, changed by `edit`.
+Bytes Tiff(bool little, int rowsPerStrip, const std::function<void(TiffDirectory&)>& edit = {}) {
+    TiffDirectory dir = RgbDirectory(kWidth, kHeight, Rgb(), rowsPerStrip, 3);
+    if (edit)
+        edit(dir);
+    return BuildTiff(little, {dir});
+}
+
+void SetField(TiffDirectory& dir, uint16_t tag, std::vector<uint32_t> values) {
+    if (TiffField* field = FindField(dir, tag))
+        field->values = std::move(values);
+    else
+        dir.fields.push_back({tag, 3, std::move(values)});
+}
+
+// Bytes 18..21 width, 22..25 height, 28 bits, 30 compression, 46 colours used, 10 data offset.
+Bytes BmpWith(size_t at, uint32_t value, int bytes) {
+    Bytes bmp = BuildBmp(24, kWidth, kHeight, Rgb());
+    for (int b = 0; b < bytes; ++b)
+        bmp[at + static_cast<size_t>(b)] = static_cast<uint8_t>(value >> (8 * b));
+    return bmp;
+}
+
+const FileCase kCases[] = {
+    {"TiffLittleEndianOneRowStrips", ".tif", [] { return Tiff(true, 1); }, true},
+    {"TiffBigEndianStripsOfFour", ".tiff", [] { return Tiff(false, 4); }, true},
+    {"TiffOneStrip", ".TIF", [] { return Tiff(true, kHeight); }, true},
+    {"TiffLongSizes", ".tif",
+     [] { return BuildTiff(true, {RgbDirectory(kWidth, kHeight, Rgb(), 3, 4)}); }, true},
+    {"TiffWithoutSamplesPerPixel", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { RemoveField(d, 277); }); }, true},
+    {"BmpBottomUp24Bit", ".bmp", [] { return BuildBmp(24, kWidth, kHeight, Rgb()); }, true},
+    // Each of these ReadTiffFile refuses with a message, or reads some other way.
+    {"TiffCompressed", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 259, {5}); }); }, false},
+    {"TiffSixteenBits", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 258, {16, 16, 16}); }); }, false},
+    {"TiffFourSamples", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 277, {4}); }); }, false},
+    {"TiffSeparatePlanes", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 284, {2}); }); }, false},
+    {"TiffGreyscale", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 262, {1}); }); }, false},
+    {"TiffNoPhotometric", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { RemoveField(d, 262); }); }, false},
+    {"TiffNoCompressionTag", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { RemoveField(d, 259); }); }, false},
+    {"TiffNoWidth", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { RemoveField(d, 256); }); }, false},
+    {"TiffNoStrips", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { RemoveField(d, 273); }); }, false},
+    {"TiffZeroHeight", ".tif",
+     [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 257, {0}); }); }, false},
+    {"TiffStripsTooShort", ".tif",
+     [] {
+         return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 279, {78, 78, 78, 78, 78, 3}); });
+     },
+     false},
+    {"TiffStripOutsideTheFile", ".tif",
+     [] {
+         return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 279, {78, 78, 78, 78, 78, 100000}); });
+     },
+     false},
+    {"TiffCutShort", ".tif",
+     [] {
+         Bytes tiff = Tiff(true, 2);
+         tiff.resize(tiff.size() - 6);
+         return tiff;
+     },
+     false},
+    {"TiffTwoDirectories", ".tif",
+     [] {
+         return BuildTiff(true, {RgbDirectory(kWidth, kHeight, Rgb(), 2, 3),
+                                 RgbDirectory(5, 3, PatternRgb(5, 3), 1, 3)});
+     },
+     false},
+    {"NotATiff", ".tif", [] { return Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}; }, false},
+    {"Bmp32Bit", ".bmp", [] { return BuildBmp(32, kWidth, kHeight, Rgb()); }, false},
+    {"Bmp8Bit", ".bmp", [] { return BuildBmp(8, kWidth, kHeight, Rgb()); }, false},
+    {"BmpTopDown", ".bmp", [] { return BmpWith(22, static_cast<uint32_t>(-kHeight), 4); }, false},
+    {"BmpWithColoursUsed", ".bmp", [] { return BmpWith(46, 2, 4); }, false},
+    {"BmpRunLength", ".bmp", [] { return BmpWith(30, 1, 4); }, false},
+    {"BmpLastPaddingMissing", ".bmp",
+     [] {
+         Bytes bmp = BuildBmp(24, kWidth, kHeight, Rgb());
+         bmp.pop_back();
+         return bmp;
+     },
+     false},
+    {"BmpAsTiff", ".tif", [] { return BuildBmp(24, kWidth, kHeight, Rgb()); }, false},
+    {"TiffAsJpeg", ".jpg", [] { return Tiff(true, 2); }, false},
+};
+
+class BandReaderFiles : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(BandReaderFiles, ReadsInBandsExactlyWhatTheWholeFileReaderReadsWithoutAMessage) {
+    const FileCase& c = GetParam();
+    TempDir dir;
+    const auto path = dir / (std::string("image") + c.extension);
+    WriteBytes(path, c.make());
+    const std::optional<BandReader> reader = OpenBandReader(path);
+    ASSERT_EQ(reader.has_value(), c.readInBands);
+    if (!reader)
+        return;
+
+    Raster whole;
+    MessageList messages;
+    LoadRasterFromFile(path, whole, messages);
+    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_EQ(reader->width(), whole.width);
+    ASSERT_EQ(reader->height(), whole.height);
+    for (const int bandRows : {1, 4, kHeight}) {
+        SCOPED_TRACE("bands of " + std::to_string(bandRows));
+        Raster band;
+        band.Reset(whole.width, bandRows, 0xEE);
+        Raster banded = whole;
+        std::fill(banded.bytes.begin(), banded.bytes.end(), uint8_t{0});
+        // Bottom band first, as the BMP writer asks.
+        for (int first = (whole.height - 1) / bandRows * bandRows; first >= 0; first -= bandRows) {
+            const int rows = std::min(bandRows, whole.height - first);
+            reader->ReadRows(first, rows, band);
+            std::copy_n(band.row(0), whole.stride() * static_cast<size_t>(rows), banded.row(first));
+        }
+        EXPECT_EQ(banded, whole);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, BandReaderFiles, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BandReader, RefusesABandOutsideTheImage) {
+    TempDir dir;
+    WriteBytes(dir / "a.tif", Tiff(true, 2));
+    const std::optional<BandReader> reader = OpenBandReader(dir / "a.tif");
+    ASSERT_TRUE(reader);
+    Raster band;
+    band.Reset(kWidth, 4, 0);
+    EXPECT_THROW(reader->ReadRows(kHeight - 3, 4, band), std::invalid_argument);
+    EXPECT_THROW(reader->ReadRows(0, 5, band), std::invalid_argument);
+}
+
+TEST(BandReader, AFileThatShrinksAfterOpeningIsAFormatError) {
+    TempDir dir;
+    const Bytes bmp = BuildBmp(24, kWidth, kHeight, Rgb());
+    WriteBytes(dir / "a.bmp", bmp);
+    const std::optional<BandReader> reader = OpenBandReader(dir / "a.bmp");
+    ASSERT_TRUE(reader);
+    std::filesystem::resize_file(dir / "a.bmp", 60);
+    Raster band;
+    band.Reset(kWidth, kHeight, 0);
+    try {
+        reader->ReadRows(0, kHeight, band);
+        FAIL() << "no error";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), (dir / "a.bmp").string() + ": the file ended before its picture did");
+    }
+}
+
+}  // namespace
+}  // namespace huecast
