@@ -20,6 +20,7 @@
 #include "common/LogSink.h"
 #include "common/MessageSink.h"
 #include "common/ParallelFor.h"
+#include "imagefile/ImageWriter.h"
 #include "profile/ProfileFile.h"
 #include "report/RoundTrip.h"
 #include "support/LcmsProfiles.h"
@@ -276,6 +277,53 @@ std::vector<MemoryResult> MeasureProcessMemory(const BenchData& data) {
     return results;
 }
 
+// Whole process at full size, file to file: an uncompressed 24 MP TIFF in and a TIFF out,
+// `huecast-cli process --full-size` against Little CMS's own `tificc` with the same profile as
+// input and output (A2B0 then B2A0), the median of the runs.
+struct WholeProcessResult {
+    const char* path;  // "CLUT" or "formula"
+    ChildRun huecast, tificc;
+    bool tificcRan = false;
+};
+
+std::vector<WholeProcessResult> MeasureWholeProcess(const BenchData& data) {
+    const auto tiff = data.folder / "photo.tif";
+    WriteImageFile(data.full, tiff, ImageWriteOptions{});
+    const auto out = (data.folder / "out.tif").string();
+    const auto median = [](std::vector<ChildRun> runs) {
+        std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.seconds < b.seconds; });
+        ChildRun m = runs[runs.size() / 2];
+        std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.peakBytes < b.peakBytes; });
+        m.peakBytes = runs[runs.size() / 2].peakBytes;
+        return m;
+    };
+    std::vector<WholeProcessResult> results;
+    const std::pair<const char*, std::vector<std::string>> paths[] = {
+        {"CLUT", {"--a2b", "clut"}}, {"formula", {"--a2b", "none", "--b2a", "none"}}};
+    for (const auto& [name, stages] : paths) {
+        WholeProcessResult r{name, {}, {}, false};
+        std::vector<ChildRun> ours, theirs;
+        for (int run = 0; run < kRepetitions; ++run) {
+            std::vector<std::string> argv = {HUECAST_CLI, "process", data.profile.string(), tiff.string(), out};
+            argv.insert(argv.end(), stages.begin(), stages.end());
+            argv.push_back("--full-size");
+            ours.push_back(RunChild(argv));
+            try {
+                theirs.push_back(RunChild({"/usr/bin/tificc", "-i" + data.profile.string(),
+                                           "-o" + data.profile.string(), "-t0", tiff.string(), out}));
+            } catch (const std::exception&) {
+            }
+        }
+        r.huecast = median(ours);
+        if (!theirs.empty()) {
+            r.tificc = median(theirs);
+            r.tificcRan = true;
+        }
+        results.push_back(r);
+    }
+    return results;
+}
+
 // ---- the table ----
 
 void PrintRule() {
@@ -335,8 +383,24 @@ void PrintTimeRow(const std::map<std::string, double>& seconds, const char* labe
     std::printf("\n");
 }
 
+void PrintWholeProcessRows(const std::vector<WholeProcessResult>& whole) {
+    for (const WholeProcessResult& w : whole) {
+        if (!w.tificcRan) {
+            std::printf("Whole process, 24 MP TIFF to TIFF, %s path: %.2f s, %.1f MB; tificc not run\n", w.path,
+                        w.huecast.seconds, w.huecast.peakBytes / 1e6);
+            continue;
+        }
+        const double speed = w.tificc.seconds / w.huecast.seconds;
+        const double memory = static_cast<double>(w.huecast.peakBytes) / static_cast<double>(w.tificc.peakBytes);
+        std::printf("Whole process, 24 MP TIFF to TIFF, %s path: %.2f s vs tificc %.2f s = %.2f x   target >= 3 x: %s\n",
+                    w.path, w.huecast.seconds, w.tificc.seconds, speed, Verdict(speed >= 3));
+        std::printf("Peak memory, the same: %.1f MB vs tificc %.1f MB = %.2f x   target <= 1.5 x: %s\n",
+                    w.huecast.peakBytes / 1e6, w.tificc.peakBytes / 1e6, memory, Verdict(memory <= 1.5));
+    }
+}
+
 void PrintTable(const std::map<std::string, double>& seconds, const BenchData& data,
-                const std::vector<MemoryResult>& memory) {
+                const std::vector<MemoryResult>& memory, const std::vector<WholeProcessResult>& whole) {
     std::printf("\n");
     PrintRule();
     std::printf(
@@ -368,6 +432,7 @@ void PrintTable(const std::map<std::string, double>& seconds, const BenchData& d
     }
     if (memory.empty())
         std::printf("Peak memory, process --full-size: not run\n");
+    PrintWholeProcessRows(whole);
     PrintRule();
 }
 
@@ -400,13 +465,16 @@ int main(int argc, char** argv) {
     MedianCollector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::vector<MemoryResult> memory;
+    std::vector<WholeProcessResult> whole;
     try {
-        if (!skipMemory)
+        if (!skipMemory) {
             memory = MeasureProcessMemory(data);
+            whole = MeasureWholeProcess(data);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Peak memory not measured: %s\n", e.what());
     }
-    PrintTable(reporter.seconds, data, memory);
+    PrintTable(reporter.seconds, data, memory, whole);
     benchmark::Shutdown();
     return 0;
 }

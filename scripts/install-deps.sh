@@ -8,11 +8,11 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libjpeg62-turbo-dev libtiff-dev
   libcurl4-openssl-dev
-  liblcms2-dev
+  liblcms2-dev liblcms2-utils
   libgtest-dev libgmock-dev
   libbenchmark-dev
   clang libclang-rt-14-dev
-  python3
+  python3 time
   desktop-file-utils appstream man-db dpkg-dev
 )
 
