@@ -7,31 +7,27 @@
 #include "common/FormatReal.h"
 
 namespace huecast {
-namespace {
-
-std::string IntegerLine(const char* label, const std::array<uint16_t, 3>& v) {
-    return std::string(label) + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
-           std::to_string(v[2]);
+std::string FormatTriple(const std::array<uint16_t, 3>& v) {
+    return std::to_string(v[0]) + " " + std::to_string(v[1]) + " " + std::to_string(v[2]);
 }
 
-std::string RealLine(const char* label, const std::array<double, 3>& v) {
-    return std::string(label) + FormatReal(v[0]) + " " + FormatReal(v[1]) + " " + FormatReal(v[2]);
+std::string FormatTriple(const std::array<double, 3>& v) {
+    return FormatReal(v[0]) + " " + FormatReal(v[1]) + " " + FormatReal(v[2]);
 }
-
-}  // namespace
 
 void RunPixelTest(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
                   std::array<int, 3> rgb, LogSink& log) {
     log.Show();
-    for (int ch = 0; ch < 3; ++ch) reg.DevRGB[ch] = static_cast<uint16_t>((rgb[ch] & 0xFF) << 8);
+    for (int ch = 0; ch < 3; ++ch)
+        reg.DevRGB[ch] = static_cast<uint16_t>((rgb[ch] & 0xFF) << 8);
     log.Clear();
-    log.Append(IntegerLine("RGB ", reg.DevRGB));
+    log.Append("RGB " + FormatTriple(reg.DevRGB));
     RunA2B(reg, a2b, stages);
-    log.Append(RealLine("Lab ", reg.LabVal));
+    log.Append("Lab " + FormatTriple(reg.LabVal));
     LabtoXYZ(reg);
-    log.Append(RealLine("XYZ ", reg.XYZVal));
+    log.Append("XYZ " + FormatTriple(reg.XYZVal));
     XYZtoRGB(reg, 2.4);
-    log.Append(IntegerLine("RGB ", reg.DevRGB));
+    log.Append("RGB " + FormatTriple(reg.DevRGB));
 }
 
 }  // namespace huecast

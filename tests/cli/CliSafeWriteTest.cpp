@@ -19,14 +19,10 @@ namespace {
 
 using namespace huecast::test;
 
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "stdout.txt" && name != "stderr.txt")
-            names.push_back(name);
-    }
-    std::sort(names.begin(), names.end());
+// The folder's names without the files RunCli captures the output in.
+std::vector<std::string> EntriesBesideCapture(const std::filesystem::path& folder) {
+    std::vector<std::string> names = FolderEntries(folder);
+    std::erase_if(names, [](const std::string& n) { return n == "stdout.txt" || n == "stderr.txt"; });
     return names;
 }
 
@@ -65,7 +61,7 @@ TEST(CliSafeWrite, SaveRefusesWhatIsNotARegularFileAndFollowsLinks) {
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
     EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.icm")));
     EXPECT_EQ(ReadBytes(dir / "target.icm"), ReadBytes(dir / "in.icm"));
-    EXPECT_EQ(FolderEntries(dir.path()),
+    EXPECT_EQ(EntriesBesideCapture(dir.path()),
               (std::vector<std::string>{"fifo.icm", "in.icm", "link.icm", std::string(255, 'p'),
                                         "target.icm"}));
 }
@@ -81,7 +77,7 @@ TEST(CliSafeWrite, PreviewsAreWrittenAllOrNone) {
                            ": Not a regular file: nothing was written\n");
     EXPECT_EQ(ReadText(dir / "saturation.png"), "old");
     EXPECT_EQ(ReadText(dir / "hue.png"), "old");
-    EXPECT_EQ(FolderEntries(dir.path()),
+    EXPECT_EQ(EntriesBesideCapture(dir.path()),
               (std::vector<std::string>{"graybalance.png", "hue.png", "saturation.png"}));
 }
 
@@ -91,27 +87,13 @@ TEST(CliSafeWrite, AFileSizeLimitEndsInDiskFullWithNothingLeft) {
     TempDir dir;
     WriteLcmsLutProfile(dir / "in.icm", {.gridPoints = 17});
     WriteBytes(dir / "out.icm", {'o', 'l', 'd'});
-    const std::string errPath = (dir / "err.txt").string();
-    const pid_t child = fork();
-    if (child == 0) {
-        rlimit limit{10240, 10240};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::signal(SIGXFSZ, SIG_DFL);
-        std::freopen(errPath.c_str(), "w", stderr);
-        std::freopen("/dev/null", "w", stdout);
-        const std::string in = (dir / "in.icm").string(), out = (dir / "out.icm").string();
-        ::execl(HUECAST_CLI, HUECAST_CLI, "save", in.c_str(), out.c_str(),
-                static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string in = (dir / "in.icm").string(), out = (dir / "out.icm").string();
+    const int status = RunCliUnderFileSizeLimit({"save", in, out}, 10240, dir / "err.txt");
+    EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadText(dir / "err.txt"),
               "huecast-cli: " + (dir / "out.icm").string() + ": Disk full\n");
     EXPECT_EQ(ReadText(dir / "out.icm"), "old");
-    EXPECT_EQ(FolderEntries(dir.path()),
+    EXPECT_EQ(EntriesBesideCapture(dir.path()),
               (std::vector<std::string>{"err.txt", "in.icm", "out.icm"}));
 }
 

@@ -160,29 +160,12 @@ TEST(CliProcessFormats, AFileSizeLimitEndsInDiskFullWithTheOldFileKept) {
         WriteBytes(dir / name, {'o', 'l', 'd'});
         const std::string errPath = (dir / "err.txt").string(), profile = (dir / "p.icm").string(),
                           image = (dir / "in.bmp").string(), out = (dir / name).string();
-        const pid_t child = fork();
-        if (child == 0) {
-            rlimit limit{16384, 16384};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ::signal(SIGXFSZ, SIG_DFL);
-            std::freopen(errPath.c_str(), "w", stderr);
-            std::freopen("/dev/null", "w", stdout);
-            ::execl(HUECAST_CLI, HUECAST_CLI, "process", profile.c_str(), image.c_str(),
-                    out.c_str(), "--full-size", "--a2b", "none", "--b2a", "none",
-                    static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 1);
+        const int status = RunCliUnderFileSizeLimit(
+            {"process", profile, image, out, "--full-size", "--a2b", "none", "--b2a", "none"}, 16384, errPath);
+        EXPECT_EQ(status, 1);
         EXPECT_EQ(ReadText(dir / "err.txt"), "huecast-cli: " + out + ": Disk full\n");
         EXPECT_EQ(ReadText(dir / name), "old");
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"err.txt", "in.bmp", name, "p.icm"}));
+        EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"err.txt", "in.bmp", name, "p.icm"}));
     }
 }
 

@@ -18,17 +18,10 @@
 namespace huecast {
 namespace {
 
+using test::FolderEntries;
 using test::ReadText;
 using test::TempDir;
 using test::WriteBytes;
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 template <typename F>
 std::string IoErrorTextOf(F&& f) {

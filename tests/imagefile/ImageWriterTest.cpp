@@ -52,14 +52,6 @@ Raster Noise(int width, int height) {
     return RasterFromRgb(width, height, rgb);
 }
 
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 ImageWriteOptions Tiff(TiffCompression compression) {
     return {.compression = compression};
 }

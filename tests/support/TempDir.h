@@ -26,4 +26,7 @@ void WriteBytes(const std::filesystem::path& path, const std::vector<uint8_t>& b
 std::vector<uint8_t> ReadBytes(const std::filesystem::path& path);
 std::string ReadText(const std::filesystem::path& path);
 
+// The names in `folder`, sorted: what a test expects to find there, and nothing left over.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
+
 }  // namespace huecast::test
