@@ -90,4 +90,13 @@ int DeviceByteSteps::ByteWithin(double linear, double slack) const {
     return k;
 }
 
+DeviceByteSteps::Range DeviceByteSteps::SureRange(int byte, double slack) const {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    if (!rising_ || byte < 0 || byte > 255)
+        return {kInfinity, -kInfinity};
+    const size_t k = static_cast<size_t>(byte);
+    return {k >= 1 ? steps_[k] + kMargin * steps_[k] + slack : -kInfinity,
+            k <= 254 ? steps_[k + 1] - kMargin * steps_[k + 1] - slack : kInfinity};
+}
+
 }  // namespace huecast

@@ -26,6 +26,14 @@ class DeviceByteSteps {
     // margin) lies within reach: then only the exact value can tell.
     int ByteWithin(double linear, double slack) const;
 
+    // The linear values for which ByteWithin(linear, slack) answers `byte` (0 to 255): those
+    // above `low` and below `high`, to within the rounding of one comparison. Empty (low
+    // infinite) where every value goes through DeviceValueOf.
+    struct Range {
+        double low, high;
+    };
+    Range SureRange(int byte, double slack) const;
+
   private:
     // The values from kLowest to 1 cut into 256 buckets per power of two by the top bits of
     // their bit patterns; a bucket is narrower than the distance between two steps.

@@ -84,10 +84,13 @@ void LabtoXYZ(ColorRegisters& reg) {
     reg.XYZVal = {kXn * tx, kYn * ty, kZn * tz};
 }
 
+std::array<double, 3> LabCurveArguments(const std::array<double, 3>& xyz) {
+    return {xyz[0] / kXn, xyz[1] / kYn, xyz[2] / kZn};
+}
+
 bool LabRoundTripKeepsXYZ(const std::array<double, 3>& xyz) {
-    const double t[3] = {xyz[0] / kXn, xyz[1] / kYn, xyz[2] / kZn};
-    for (const double v : t)
-        if (!(v >= 0) || (v >= 0.0088 && v <= 0.0090))
+    for (const double t : LabCurveArguments(xyz))
+        if (!(t >= 0) || (t >= kLabBandLow && t <= kLabBandHigh))
             return false;
     return true;
 }

@@ -54,4 +54,9 @@ void RGBtoXYZ(ColorRegisters& reg, const DeviceCurveTable& curve);
 inline constexpr double kLabRoundTripSlack = 1e-10;
 bool LabRoundTripKeepsXYZ(const std::array<double, 3>& xyz);
 
+// The band of t around the threshold that LabRoundTripKeepsXYZ refuses, and the t of each
+// component: X / Xn, Y / Yn, Z / Zn.
+inline constexpr double kLabBandLow = 0.0088, kLabBandHigh = 0.0090;
+std::array<double, 3> LabCurveArguments(const std::array<double, 3>& xyz);
+
 }  // namespace huecast

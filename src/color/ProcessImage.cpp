@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "color/DeviceByteSteps.h"
+#include "color/FormulaBytes.h"
 #include "color/Formulas.h"
 #include "color/Pipelines.h"
 #include "common/ParallelFor.h"
@@ -88,6 +89,10 @@ bool ResultIsFormulaBytes(const PipelineSetup& setup) {
     return !setup.b2aStages.clut && !setup.b2aStages.outTable;
 }
 
+bool EveryStageOff(const PipelineSetup& setup) {
+    return setup.a2bStages == StageSwitches{} && setup.b2aStages == StageSwitches{};
+}
+
 bool ResultIsLabRoundTrip(const PipelineSetup& setup, bool labMode) {
     const StageSwitches a2b = setup.a2bStages, b2a = setup.b2aStages;
     return labMode && !a2b.clut && !a2b.outTable && !b2a.matrix && !b2a.inTable && !b2a.clut &&
@@ -107,6 +112,8 @@ class RunConverter {
             nodeResults_.assign(g * g * g, 0);
         if (ResultIsFormulaBytes(setup))
             byteSteps_.emplace(kPCSGamma);
+        if (EveryStageOff(setup))
+            formulaBytes_.emplace(labMode);
     }
 
     uint32_t operator()(ColorRegisters& reg, uint32_t color) {
@@ -123,6 +130,9 @@ class RunConverter {
         }
         return result;
     }
+
+    // Tables that give most colours' bytes outright when every stage is off; null otherwise.
+    const FormulaBytes* formulaBytes() const { return formulaBytes_ ? &*formulaBytes_ : nullptr; }
 
   private:
     uint32_t Convert(ColorRegisters& reg, uint32_t color) const {
@@ -165,6 +175,7 @@ class RunConverter {
     const bool labRoundTrip_;
     std::vector<uint32_t> nodeResults_;  // by A2BClutNode; 0 until converted
     std::optional<DeviceByteSteps> byteSteps_;
+    std::optional<FormulaBytes> formulaBytes_;  // every stage off
 };
 
 void StorePixel(uint8_t* out, uint32_t result) {
@@ -233,7 +244,7 @@ struct RunState {
           sharing(runSharing),
           workers(HardwareWorkers()),
           regs(static_cast<size_t>(workers), start) {
-        if (sharing == ColorSharing::kWholeImageTable)
+        if (sharing == ColorSharing::kWholeImageTable && !converter.formulaBytes())
             table = MakeColorTable();
         else
             recent.resize(static_cast<size_t>(workers));
@@ -264,6 +275,26 @@ void ConvertRowsWithRecentColors(RunState& run, const Raster& input, Raster& out
     });
 }
 
+// With every stage off the tables give most pixels' bytes faster than a memory of colours
+// could find them; the rest go through the memory.
+void ConvertRowsWithFormulaBytes(RunState& run, const FormulaBytes& bytes, const Raster& input,
+                                 Raster& output, int y0, int y1) {
+    ParallelFor(y1 - y0, kRowsPerChunk, run.workers, [&](int64_t begin, int64_t end, int worker) {
+        RecentColors& memory = run.recent[static_cast<size_t>(worker)];
+        ColorRegisters& reg = run.regs[static_cast<size_t>(worker)];
+        auto convert = [&](uint32_t color) { return run.converter(reg, color); };
+        for (int y = y0 + static_cast<int>(begin); y < y0 + end; ++y) {
+            const uint8_t* in = input.row(y);
+            uint8_t* out = output.row(y);
+            for (int x = 0; x < input.width; ++x, in += 3, out += 3) {
+                const int32_t result = bytes(in[2], in[1], in[0]);
+                StorePixel(out, result >= 0 ? static_cast<uint32_t>(result)
+                                            : memory.Find(PixelColor(in), convert));
+            }
+        }
+    });
+}
+
 // Threads that meet a colour at the same time may both convert it; they store the same value.
 void ConvertRowsWithWholeImageTable(RunState& run, const Raster& input, Raster& output, int y0,
                                     int y1) {
@@ -287,7 +318,9 @@ void ConvertRowsWithWholeImageTable(RunState& run, const Raster& input, Raster& 
 }
 
 void ConvertRows(RunState& run, const Raster& input, Raster& output, int y0, int y1) {
-    if (run.sharing == ColorSharing::kWholeImageTable)
+    if (const FormulaBytes* bytes = run.converter.formulaBytes())
+        ConvertRowsWithFormulaBytes(run, *bytes, input, output, y0, y1);
+    else if (run.sharing == ColorSharing::kWholeImageTable)
         ConvertRowsWithWholeImageTable(run, input, output, y0, y1);
     else
         ConvertRowsWithRecentColors(run, input, output, y0, y1);

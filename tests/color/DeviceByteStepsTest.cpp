@@ -72,5 +72,28 @@ TEST(DeviceByteSteps, AByteWithinASlackHoldsAcrossTheWholeSlack) {
     EXPECT_GT(declined, 0);  // the values next to the steps
 }
 
+// Callers that compare many values against one step take the edges of each byte's sure range
+// once: every value strictly inside it is one ByteWithin answers with that byte.
+TEST(DeviceByteSteps, ValuesInsideAByteSureRangeAreSureOfThatByte) {
+    const DeviceByteSteps byteOf(2.4);
+    const double slack = 1e-10;
+    int inside = 0;
+    for (const double v : TrickyLinearValues(2.4)) {
+        if (std::isnan(v))
+            continue;
+        const int byte = byteOf(v);
+        const DeviceByteSteps::Range sure = byteOf.SureRange(byte, slack);
+        if (!(v > sure.low && v < sure.high))
+            continue;
+        ++inside;
+        ASSERT_EQ(byteOf.ByteWithin(v, slack), byte) << "v " << v;
+    }
+    EXPECT_GT(inside, 1000000);
+    // A curve the steps cannot describe has no sure range at all.
+    const DeviceByteSteps falling(2.2);
+    const DeviceByteSteps::Range none = falling.SureRange(100, 0);
+    EXPECT_FALSE(0.1 > none.low && 0.1 < none.high);
+}
+
 }  // namespace
 }  // namespace huecast

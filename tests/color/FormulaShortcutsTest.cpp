@@ -3,8 +3,12 @@
 
 #include <bit>
 #include <cmath>
+#include <memory>
 
+#include "color/FormulaBytes.h"
 #include "color/Formulas.h"
+#include "color/Pipelines.h"
+#include "profile/LutRecord.h"
 
 namespace huecast {
 namespace {
@@ -73,6 +77,46 @@ TEST(LabRoundTrip, RefusesNegativeComponentsAndTheThresholdBand) {
     EXPECT_FALSE(LabRoundTripKeepsXYZ({50, 0.8856, 50}));            // Y / 100 = 0.008856
     EXPECT_FALSE(LabRoundTripKeepsXYZ({50, 50, 108.883 * 0.0089}));  // Z just above it
     EXPECT_FALSE(LabRoundTripKeepsXYZ({std::nan(""), 50, 50}));
+}
+
+// Every colour of 8-bit steps of 3, and every colour of the dark corner where the Lab curve's
+// threshold and the device curve's straight piece lie: where the tables answer, they answer
+// what both pipelines with every stage off give, in either connection space.
+TEST(FormulaBytes, GiveTheBytesOfBothPipelinesWhereverTheyAnswer) {
+    const auto a2b = std::make_unique<LutRecord>(), b2a = std::make_unique<LutRecord>();
+    for (const bool labMode : {true, false}) {
+        SCOPED_TRACE(labMode ? "Lab" : "XYZ");
+        const FormulaBytes bytes(labMode);
+        int answered = 0, declined = 0;
+        auto check = [&](int r, int g, int b) {
+            const int32_t result = bytes(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                                         static_cast<uint8_t>(b));
+            if (result < 0) {
+                ++declined;
+                return;
+            }
+            ++answered;
+            ColorRegisters reg;
+            reg.LabMode = labMode;
+            reg.DevRGB = {static_cast<uint16_t>(r << 8), static_cast<uint16_t>(g << 8),
+                          static_cast<uint16_t>(b << 8)};
+            RunA2B(reg, *a2b, StageSwitches{});
+            RunB2A(reg, *b2a, StageSwitches{});
+            const int32_t expected = (reg.DevRGB[0] >> 8) << 16 | (reg.DevRGB[1] >> 8) << 8 |
+                                     (reg.DevRGB[2] >> 8);
+            ASSERT_EQ(result, expected) << "colour " << r << ", " << g << ", " << b;
+        };
+        for (int r = 0; r < 256; r += 3)
+            for (int g = 0; g < 256; g += 3)
+                for (int b = 0; b < 256; b += 3)
+                    check(r, g, b);
+        for (int r = 0; r < 48; ++r)
+            for (int g = 0; g < 48; ++g)
+                for (int b = 0; b < 48; ++b)
+                    check(r, g, b);
+        EXPECT_GT(answered, 740000);
+        EXPECT_LT(declined, answered / 100);
+    }
 }
 
 }  // namespace
