@@ -61,9 +61,16 @@ constexpr int64_t kRowsPerChunk = 8;
 // Set in a stored result, so that a slot or table entry of 0 means "not converted yet".
 constexpr uint32_t kKnown = 1u << 24;
 
-// A raster pixel's colour as one number: red << 16 | green << 8 | blue.
-uint32_t PixelColor(const uint8_t* bgr) {
-    return uint32_t{bgr[2]} << 16 | uint32_t{bgr[1]} << 8 | bgr[0];
+// Where a pixel of each channel order keeps its red and its blue byte (green is in the middle).
+template <ChannelOrder kOrder>
+constexpr int kRed = kOrder == ChannelOrder::kBGR ? 2 : 0;
+template <ChannelOrder kOrder>
+constexpr int kBlue = 2 - kRed<kOrder>;
+
+// A pixel's colour as one number: red << 16 | green << 8 | blue.
+template <ChannelOrder kOrder = ChannelOrder::kBGR>
+uint32_t PixelColor(const uint8_t* p) {
+    return uint32_t{p[kRed<kOrder>]} << 16 | uint32_t{p[1]} << 8 | p[kBlue<kOrder>];
 }
 
 uint16_t Widen(uint32_t v8) {
@@ -178,10 +185,11 @@ class RunConverter {
     std::optional<FormulaBytes> formulaBytes_;  // every stage off
 };
 
+template <ChannelOrder kOrder>
 void StorePixel(uint8_t* out, uint32_t result) {
-    out[0] = static_cast<uint8_t>(result);
+    out[kBlue<kOrder>] = static_cast<uint8_t>(result);
     out[1] = static_cast<uint8_t>(result >> 8);
-    out[2] = static_cast<uint8_t>(result >> 16);
+    out[kRed<kOrder>] = static_cast<uint8_t>(result >> 16);
 }
 
 // A thread's memory of the colours it converted last: direct-mapped, so a lookup is one read.
@@ -220,8 +228,9 @@ constexpr std::array<uint32_t, 256> SpreadBits(int shift) {
 constexpr std::array<uint32_t, 256> kRedBits = SpreadBits(2), kGreenBits = SpreadBits(1),
                                     kBlueBits = SpreadBits(0);
 
-uint32_t MortonSlot(const uint8_t* bgr) {
-    return kRedBits[bgr[2]] | kGreenBits[bgr[1]] | kBlueBits[bgr[0]];
+template <ChannelOrder kOrder>
+uint32_t MortonSlot(const uint8_t* p) {
+    return kRedBits[p[kRed<kOrder>]] | kGreenBits[p[1]] | kBlueBits[p[kBlue<kOrder>]];
 }
 
 struct FreeWithFree {
@@ -260,6 +269,7 @@ struct RunState {
     std::optional<uint32_t> lastColor;
 };
 
+template <ChannelOrder kOrder>
 void ConvertRowsWithRecentColors(RunState& run, const Raster& input, Raster& output, int y0,
                                  int y1) {
     ParallelFor(y1 - y0, kRowsPerChunk, run.workers, [&](int64_t begin, int64_t end, int worker) {
@@ -270,13 +280,14 @@ void ConvertRowsWithRecentColors(RunState& run, const Raster& input, Raster& out
             const uint8_t* in = input.row(y);
             uint8_t* out = output.row(y);
             for (int x = 0; x < input.width; ++x, in += 3, out += 3)
-                StorePixel(out, memory.Find(PixelColor(in), convert));
+                StorePixel<kOrder>(out, memory.Find(PixelColor<kOrder>(in), convert));
         }
     });
 }
 
 // With every stage off the tables give most pixels' bytes faster than a memory of colours
 // could find them; the rest go through the memory.
+template <ChannelOrder kOrder>
 void ConvertRowsWithFormulaBytes(RunState& run, const FormulaBytes& bytes, const Raster& input,
                                  Raster& output, int y0, int y1) {
     ParallelFor(y1 - y0, kRowsPerChunk, run.workers, [&](int64_t begin, int64_t end, int worker) {
@@ -287,15 +298,16 @@ void ConvertRowsWithFormulaBytes(RunState& run, const FormulaBytes& bytes, const
             const uint8_t* in = input.row(y);
             uint8_t* out = output.row(y);
             for (int x = 0; x < input.width; ++x, in += 3, out += 3) {
-                const int32_t result = bytes(in[2], in[1], in[0]);
-                StorePixel(out, result >= 0 ? static_cast<uint32_t>(result)
-                                            : memory.Find(PixelColor(in), convert));
+                const int32_t result = bytes(in[kRed<kOrder>], in[1], in[kBlue<kOrder>]);
+                StorePixel<kOrder>(out, result >= 0 ? static_cast<uint32_t>(result)
+                                                    : memory.Find(PixelColor<kOrder>(in), convert));
             }
         }
     });
 }
 
 // Threads that meet a colour at the same time may both convert it; they store the same value.
+template <ChannelOrder kOrder>
 void ConvertRowsWithWholeImageTable(RunState& run, const Raster& input, Raster& output, int y0,
                                     int y1) {
     uint32_t* results = run.table.get();
@@ -305,25 +317,34 @@ void ConvertRowsWithWholeImageTable(RunState& run, const Raster& input, Raster& 
             const uint8_t* in = input.row(y);
             uint8_t* out = output.row(y);
             for (int x = 0; x < input.width; ++x, in += 3, out += 3) {
-                std::atomic_ref<uint32_t> slot(results[MortonSlot(in)]);
+                std::atomic_ref<uint32_t> slot(results[MortonSlot<kOrder>(in)]);
                 uint32_t result = slot.load(std::memory_order_relaxed);
                 if (result == 0) {
-                    result = run.converter(reg, PixelColor(in));
+                    result = run.converter(reg, PixelColor<kOrder>(in));
                     slot.store(result, std::memory_order_relaxed);
                 }
-                StorePixel(out, result);
+                StorePixel<kOrder>(out, result);
             }
         }
     });
 }
 
-void ConvertRows(RunState& run, const Raster& input, Raster& output, int y0, int y1) {
+template <ChannelOrder kOrder>
+void ConvertRowsInOrder(RunState& run, const Raster& input, Raster& output, int y0, int y1) {
     if (const FormulaBytes* bytes = run.converter.formulaBytes())
-        ConvertRowsWithFormulaBytes(run, *bytes, input, output, y0, y1);
+        ConvertRowsWithFormulaBytes<kOrder>(run, *bytes, input, output, y0, y1);
     else if (run.sharing == ColorSharing::kWholeImageTable)
-        ConvertRowsWithWholeImageTable(run, input, output, y0, y1);
+        ConvertRowsWithWholeImageTable<kOrder>(run, input, output, y0, y1);
     else
-        ConvertRowsWithRecentColors(run, input, output, y0, y1);
+        ConvertRowsWithRecentColors<kOrder>(run, input, output, y0, y1);
+}
+
+void ConvertRows(RunState& run, const Raster& input, Raster& output, int y0, int y1,
+                 ChannelOrder order = ChannelOrder::kBGR) {
+    if (order == ChannelOrder::kRGB)
+        ConvertRowsInOrder<ChannelOrder::kRGB>(run, input, output, y0, y1);
+    else
+        ConvertRowsInOrder<ChannelOrder::kBGR>(run, input, output, y0, y1);
 }
 
 ColorSharing SharingFor(int64_t pixels) {
@@ -389,7 +410,7 @@ RasterConverter::RasterConverter(const ColorRegisters& start, const PipelineSetu
 
 RasterConverter::~RasterConverter() = default;
 
-void RasterConverter::ConvertBand(Raster& band, int rows, int imageRow) {
+void RasterConverter::ConvertBand(Raster& band, int rows, int imageRow, ChannelOrder order) {
     if (band.width != run_->imageWidth || rows < 0 || rows > band.height || imageRow < 0 ||
         rows > run_->imageHeight - imageRow)
         throw std::invalid_argument("RasterConverter: the band does not fit the image");
@@ -397,8 +418,10 @@ void RasterConverter::ConvertBand(Raster& band, int rows, int imageRow) {
         return;
     // Kept before the band is overwritten: the whole-image run ends with this colour.
     if (imageRow + rows == run_->imageHeight)
-        run_->lastColor = PixelColor(band.row(rows - 1) + 3 * (band.width - 1));
-    ConvertRows(*run_, band, band, 0, rows);
+        run_->lastColor = order == ChannelOrder::kRGB
+                              ? PixelColor<ChannelOrder::kRGB>(band.row(rows - 1) + 3 * (band.width - 1))
+                              : PixelColor(band.row(rows - 1) + 3 * (band.width - 1));
+    ConvertRows(*run_, band, band, 0, rows, order);
 }
 
 void RasterConverter::Finish(ColorRegisters& reg) const {

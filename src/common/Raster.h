@@ -10,6 +10,10 @@ namespace huecast {
 // Largest image any reader accepts (about 268 megapixels), checked before anything is allocated.
 inline constexpr int64_t kMaxImagePixels = int64_t{1} << 28;
 
+// The order of a pixel's three bytes. A Raster holds blue, green, red; a band of rows on its way
+// from one file to another may keep the files' own red, green, blue.
+enum class ChannelOrder { kBGR, kRGB };
+
 struct Raster {
     int width = 0;
     int height = 0;

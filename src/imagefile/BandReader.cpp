@@ -304,7 +304,7 @@ void BandReader::ReadStream(uint64_t from, uint64_t length, uint8_t* into) const
     }
 }
 
-void BandReader::ReadRows(int imageRow, int rows, Raster& band) const {
+void BandReader::ReadRows(int imageRow, int rows, Raster& band, ChannelOrder order) const {
     if (band.width != width_ || rows < 0 || rows > band.height || imageRow < 0 ||
         rows > height_ - imageRow)
         throw std::invalid_argument("BandReader: the band does not fit the image");
@@ -313,11 +313,12 @@ void BandReader::ReadRows(int imageRow, int rows, Raster& band) const {
         for (int r = 0; r < rows; ++r)
             ReadAt(rowStart_ + rowBytes_ * static_cast<uint64_t>(height_ - 1 - (imageRow + r)),
                    stride, band.row(r));
-        return;
+    } else {
+        ReadStream(uint64_t{stride} * static_cast<uint64_t>(imageRow),
+                   uint64_t{stride} * static_cast<uint64_t>(rows), band.row(0));
     }
-    ReadStream(uint64_t{stride} * static_cast<uint64_t>(imageRow),
-               uint64_t{stride} * static_cast<uint64_t>(rows), band.row(0));
-    // TIFF stores red, green, blue; the raster blue, green, red.
+    if (order == storedOrder())
+        return;
     uint8_t* p = band.row(0);
     for (size_t i = 0, n = stride * static_cast<size_t>(rows); i < n; i += 3)
         std::swap(p[i], p[i + 2]);

@@ -18,10 +18,15 @@ class BandReader {
     int width() const { return width_; }
     int height() const { return height_; }
 
+    // The order the file keeps a pixel's bytes in: bands read in it need no reordering.
+    ChannelOrder storedOrder() const { return bottomUp_ ? ChannelOrder::kBGR : ChannelOrder::kRGB; }
+
     // Reads the image's rows [imageRow, imageRow + rows) into the first `rows` rows of `band`
-    // (width x 3 BGR bytes each, as LoadRasterFromFile gives them). Throws IoError when the file
-    // cannot be read, and FormatError when it has become shorter than it was when opened.
-    void ReadRows(int imageRow, int rows, Raster& band) const;
+    // (width x 3 bytes each in `order`; in BGR, as LoadRasterFromFile gives them). Throws
+    // IoError when the file cannot be read, and FormatError when it has become shorter than it
+    // was when opened.
+    void ReadRows(int imageRow, int rows, Raster& band,
+                  ChannelOrder order = ChannelOrder::kBGR) const;
 
   private:
     friend std::optional<BandReader> OpenTiffBands(const std::filesystem::path&);

@@ -15,9 +15,12 @@ enum class RowOrder { kTopFirst, kBottomFirst };
 struct ImageRows {
     int width = 0;
     int height = 0;
-    // The width x 3 BGR bytes of row `y` (0 on top), valid until the next call. Writers ask for
+    // The width x 3 bytes of row `y` (0 on top), valid until the next call. Writers ask for
     // each row once, in their format's row order; the function may throw.
     std::function<const uint8_t*(int y)> row;
+    // The order of each pixel's bytes in those rows: a Raster's blue, green, red, unless they
+    // come from a file that keeps red, green, blue and are written to another such file.
+    ChannelOrder order = ChannelOrder::kBGR;
 
     bool empty() const { return width <= 0 || height <= 0; }
 };

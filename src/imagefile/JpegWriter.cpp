@@ -111,7 +111,8 @@ bool Encode(const ImageRows* raster, int quality, JpegSink* sink, JpegErrors* er
     cinfo.image_width = static_cast<JDIMENSION>(raster->width);
     cinfo.image_height = static_cast<JDIMENSION>(raster->height);
     cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_EXT_BGR;  // the raster's own byte order: no converted copy
+    // The rows' own byte order: no converted copy.
+    cinfo.in_color_space = raster->order == ChannelOrder::kRGB ? JCS_EXT_RGB : JCS_EXT_BGR;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
     for (int c = 0; c < cinfo.num_components; ++c) {

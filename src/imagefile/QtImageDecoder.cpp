@@ -96,8 +96,19 @@ ProduceFile BmpProducer(const ImageRows& raster, const std::filesystem::path& pa
     return [raster, header, stride, rowBytes](const WritePiece& write) {
         write(header);
         const uint8_t padding[3] = {0, 0, 0};
+        // BMP keeps blue, green, red: rows in the other order are turned round on the way.
+        std::vector<uint8_t> turned(raster.order == ChannelOrder::kRGB ? stride : 0);
         for (int y = raster.height - 1; y >= 0; --y) {
-            write(std::span(raster.row(y), stride));
+            const uint8_t* row = raster.row(y);
+            if (!turned.empty()) {
+                for (size_t i = 0; i < stride; i += 3) {
+                    turned[i] = row[i + 2];
+                    turned[i + 1] = row[i + 1];
+                    turned[i + 2] = row[i];
+                }
+                row = turned.data();
+            }
+            write(std::span(row, stride));
             write(std::span(padding, rowBytes - stride));
         }
     };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -200,6 +201,10 @@ void FillStrip(const ImageRows& image, int first, int rows, std::vector<uint8_t>
     for (int r = 0; r < rows; ++r) {
         const uint8_t* in = image.row(first + r);
         uint8_t* out = strip.data() + stride * static_cast<size_t>(r);
+        if (image.order == ChannelOrder::kRGB) {
+            std::memcpy(out, in, stride);
+            continue;
+        }
         for (size_t i = 0; i < stride; i += 3) {
             out[i] = in[i + 2];
             out[i + 1] = in[i + 1];
@@ -226,8 +231,14 @@ void WriteTiffTo(int fd, const ImageRows& raster, const std::string& name,
         const int rows = std::min(rowsPerStrip, raster.height - first);
         FillStrip(raster, first, rows, strip);
         const tmsize_t bytes = static_cast<tmsize_t>(stride * static_cast<size_t>(rows));
-        if (TIFFWriteEncodedStrip(tiff.get(), static_cast<uint32_t>(index), strip.data(), bytes) <
-            0)
+        // Uncompressed, the encoded strip is the strip itself: written as it stands, without
+        // libtiff's copy of it.
+        const tmsize_t written =
+            compression == TiffCompression::kNone
+                ? TIFFWriteRawStrip(tiff.get(), static_cast<uint32_t>(index), strip.data(), bytes)
+                : TIFFWriteEncodedStrip(tiff.get(), static_cast<uint32_t>(index), strip.data(),
+                                        bytes);
+        if (written < 0)
             ThrowTiffFailure(target, name);
     }
     if (!TIFFWriteDirectory(tiff.get()))
