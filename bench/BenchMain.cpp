@@ -360,11 +360,12 @@ void PrintProcessRows(const std::map<std::string, double>& seconds, const Raster
     const double* fast = Find(seconds, ProcessName(image, path, "optimized"));
     std::string target;
     if (fast && large && lcms) {
-        target = "target >= 3 x Little CMS: ";
-        target += Verdict(*lcms / *fast >= 3);
-    } else if (fast && !large) {
-        target = "target < 16 ms: ";
-        target += Verdict(*fast < 0.016);
+        target = "target >= 4 x Little CMS: ";
+        target += Verdict(*lcms / *fast >= 4);
+    } else if (fast && !large && lcms) {
+        // The GUI's case: a refresh within a frame, and well ahead of the colour engine.
+        target = "target >= 2 x Little CMS, < 16 ms: ";
+        target += Verdict(*lcms / *fast >= 2 && *fast < 0.016);
     }
     row("optimized", fast, target);
     row("Little CMS cmsDoTransform", lcms, "");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -43,5 +44,17 @@ class FileDescriptor {
 
 // Writes every byte of `bytes` to `fd`, retrying after interruptions. Throws IoError naming `path`.
 void WriteAllTo(int fd, std::span<const uint8_t> bytes, const std::string& path);
+
+// A safe write ends with fsync, which waits until the whole file is on the disk. Told of each
+// write, this starts the disk on what has been written every few megabytes, while the writer
+// goes on producing the rest, so that the fsync finds little left to wait for. Only a hint:
+// where the system does not take it nothing changes.
+class WritebackPacer {
+  public:
+    void Wrote(int fd, size_t bytes);
+
+  private:
+    size_t sinceLast_ = 0;
+};
 
 }  // namespace huecast

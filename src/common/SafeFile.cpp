@@ -69,6 +69,19 @@ void WriteAllTo(int fd, std::span<const uint8_t> bytes, const std::string& path)
     }
 }
 
+void WritebackPacer::Wrote(int fd, size_t bytes) {
+    constexpr size_t kPace = size_t{8} << 20;
+    sinceLast_ += bytes;
+    if (sinceLast_ < kPace)
+        return;
+    sinceLast_ = 0;
+#ifdef __linux__
+    (void)::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
 int64_t FileSizeOf(const std::filesystem::path& path) {
     FileDescriptor file = OpenForReading(path);
     return SizeOfOpen(file, path);

@@ -231,7 +231,11 @@ void StagedWrites::Stage(const std::filesystem::path& path,
 
 void StagedWrites::Add(const std::filesystem::path& path, const ProduceFile& produce) {
     Stage(path, [&produce](int fd, const std::string& asked) {
-        produce([fd, &asked](std::span<const uint8_t> piece) { WriteAllTo(fd, piece, asked); });
+        WritebackPacer pacer;
+        produce([fd, &asked, &pacer](std::span<const uint8_t> piece) {
+            WriteAllTo(fd, piece, asked);
+            pacer.Wrote(fd, piece.size());
+        });
     });
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Errors.h"
+#include "common/FileDescriptor.h"
 #include "common/SafeFile.h"
 
 namespace huecast {
@@ -28,6 +29,7 @@ struct TiffTarget {
     int fd = -1;
     int ioErrno = 0;      // the first failed read, write or seek
     char message[512]{};  // libtiff's first error message
+    WritebackPacer pacer;
 };
 
 TiffTarget& TargetOf(thandle_t handle) {
@@ -72,6 +74,7 @@ tmsize_t WriteProc(thandle_t handle, void* from, tmsize_t size) {
         }
         done += put;
     }
+    target.pacer.Wrote(target.fd, static_cast<size_t>(done));
     return done;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "RecordFixture.h"
 #include "color/Pipelines.h"
@@ -232,10 +233,22 @@ constexpr int kBandSwitchSets[] = {0x00, 0x70, 0x0F, 0xF0, 0x44, 0xFF, 0x01, 0x1
 
 enum class BandOrder { kTopFirst, kBottomFirst };
 
+// Copies `rows` rows of pixels, turning each round (blue, green, red to red, green, blue and
+// back) when `turn` says so.
+void CopyRows(const uint8_t* from, size_t bytes, uint8_t* to, bool turn) {
+    std::copy_n(from, bytes, to);
+    if (turn)
+        for (size_t i = 0; i < bytes; i += 3)
+            std::swap(to[i], to[i + 2]);
+}
+
 // Runs `input` through a RasterConverter in bands of `bandRows` rows, in `order` (the BMP writer
-// asks for the bottom rows first), each band copied into one reused band raster.
+// asks for the bottom rows first), each band copied into one reused band raster with its pixels
+// in `channels` (a TIFF's bands keep red, green, blue).
 Raster ConvertInBands(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
-                      int bandRows, BandOrder order, ColorSharing sharing) {
+                      int bandRows, BandOrder order, ColorSharing sharing,
+                      ChannelOrder channels = ChannelOrder::kBGR) {
+    const bool turn = channels == ChannelOrder::kRGB;
     RasterConverter converter(reg, setup, input.width, input.height, sharing);
     Raster band;
     band.Reset(input.width, bandRows, 0x5A);
@@ -245,9 +258,10 @@ Raster ConvertInBands(ColorRegisters& reg, const PipelineSetup& setup, const Ras
         const int index = order == BandOrder::kTopFirst ? b : bands - 1 - b;
         const int first = index * bandRows;
         const int rows = std::min(bandRows, input.height - first);
-        std::copy_n(input.row(first), input.stride() * static_cast<size_t>(rows), band.row(0));
-        converter.ConvertBand(band, rows, first);
-        std::copy_n(band.row(0), input.stride() * static_cast<size_t>(rows), output.row(first));
+        const size_t bytes = input.stride() * static_cast<size_t>(rows);
+        CopyRows(input.row(first), bytes, band.row(0), turn);
+        converter.ConvertBand(band, rows, first, channels);
+        CopyRows(band.row(0), bytes, output.row(first), turn);
     }
     converter.Finish(reg);
     return output;
@@ -278,6 +292,14 @@ TEST_P(ProcessRasterIdentity, BandByBandEqualsTheWholeImageRun) {
                                   expected);
                         ExpectSameRegisters(reg, expectedReg);
                     }
+                }
+                {
+                    SCOPED_TRACE(Describe(combination, labMode) + ", red, green, blue bands");
+                    ColorRegisters reg = UnusualRegisters(labMode);
+                    ASSERT_EQ(ConvertInBands(reg, setup, input, 7, BandOrder::kTopFirst, sharing,
+                                             ChannelOrder::kRGB),
+                              expected);
+                    ExpectSameRegisters(reg, expectedReg);
                 }
             }
         }
