@@ -14,7 +14,8 @@ namespace huecast {
 // rows to the writer of `output`'s type (one that WritesRowByRow), which asks for them in its
 // own order. The file written is byte for byte the one WriteImageFile writes for ProcessRaster's
 // result on the whole picture LoadRasterFromFile reads, and `reg` ends as ProcessRaster leaves
-// it. Throws what the reader and the writer throw, and std::invalid_argument for a PNG output.
+// it. Throws what the reader and the writer throw, and std::invalid_argument for an output
+// type that is not written row by row.
 void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandReader& input,
                     const std::filesystem::path& output, const ImageWriteOptions& options);
 

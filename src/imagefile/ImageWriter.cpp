@@ -1,11 +1,11 @@
 #include "imagefile/ImageWriter.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "imagefile/ImageExtension.h"
+#include "imagefile/PngWriter.h"
 #include "imagefile/QtImageDecoder.h"
 
 namespace huecast {
@@ -33,7 +33,7 @@ void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
     }
     switch (*type) {
         case ImageFileType::kPng:
-            return WriteWithQImage(raster, path, "png");
+            return WritePngFile(RowsOf(raster), path);
         case ImageFileType::kBmp:
             return WriteWithQImage(raster, path, "bmp");
         case ImageFileType::kTiff:
@@ -43,8 +43,8 @@ void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
     }
 }
 
-bool WritesRowByRow(ImageFileType type) {
-    return type != ImageFileType::kPng;
+bool WritesRowByRow(ImageFileType) {
+    return true;
 }
 
 RowOrder RowOrderOf(ImageFileType type) {
@@ -61,9 +61,8 @@ void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesy
         case ImageFileType::kJpeg:
             return WriteJpegFile(rows, path, options.quality);
         case ImageFileType::kPng:
-            break;
+            return WritePngFile(rows, path);
     }
-    throw std::invalid_argument("WriteImageRows: PNG is written from a whole raster");
 }
 
 }  // namespace huecast

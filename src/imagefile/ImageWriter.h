@@ -1,5 +1,5 @@
-// Every image file HueCast writes, by the destination's extension: PNG and BMP (through
-// QtImageDecoder's writers), TIFF (libtiff) and JPEG (libjpeg-turbo).
+// Every image file HueCast writes, by the destination's extension: PNG (libpng, the bytes
+// QImageWriter writes), BMP (QtImageDecoder's writer), TIFF (libtiff) and JPEG (libjpeg-turbo).
 #pragma once
 
 #include <filesystem>
@@ -30,13 +30,13 @@ std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path)
 void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 
-// Whether the writer of `type` takes its rows one by one (BMP, TIFF, JPEG), and in which order.
-// PNG goes through QImageWriter, which wants the whole picture.
+// Whether the writer of `type` takes its rows one by one (every writer does), and in which
+// order.
 bool WritesRowByRow(ImageFileType type);
 RowOrder RowOrderOf(ImageFileType type);
 
 // WriteImageFile for a picture given row by row, for a type WritesRowByRow: the same bytes as
-// WriteImageFile on the raster the rows form. Throws std::invalid_argument for PNG.
+// WriteImageFile on the raster the rows form.
 void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 

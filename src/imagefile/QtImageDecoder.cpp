@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "common/Errors.h"
 #include "common/SafeFile.h"
 #include "imagefile/BmpCheck.h"
+#include "imagefile/PngWriter.h"
 
 namespace huecast {
 namespace {
@@ -114,19 +114,9 @@ ProduceFile BmpProducer(const ImageRows& raster, const std::filesystem::path& pa
     };
 }
 
+// `raster` must outlive the producer.
 ProduceFile PngProducer(const Raster& raster, const std::filesystem::path& path) {
-    QImage image(raster.bytes.data(), raster.width, raster.height,
-                 static_cast<qsizetype>(raster.stride()), QImage::Format_BGR888);
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image))
-        throw FormatError(path.string() + ": " + writer.errorString().toStdString());
-    return [encoded](const WritePiece& write) {
-        write(std::span(reinterpret_cast<const uint8_t*>(encoded.constData()),
-                        static_cast<size_t>(encoded.size())));
-    };
+    return [&raster, path](const WritePiece& write) { WritePngTo(write, RowsOf(raster), path); };
 }
 
 ProduceFile ImageProducer(const Raster& raster, const std::filesystem::path& path,

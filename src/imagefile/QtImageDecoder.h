@@ -1,4 +1,5 @@
-// BMP and PNG files through QImage (QtGui), converted to 24-bit BGR rows.
+// BMP and PNG files: read through QImage (QtGui) into 24-bit BGR rows; BMP written row by row,
+// PNG through libpng as QImage writes it.
 #pragma once
 
 #include <filesystem>
@@ -13,8 +14,8 @@ namespace huecast {
 // with the reader's own text when it cannot be decoded.
 Raster DecodeWithQImage(const std::filesystem::path& path, const char* format);
 
-// Writes `raster` as PNG (through QImage) or as a 24-bit BMP (row by row), by `format`,
-// through a temporary file renamed into place.
+// Writes `raster` as PNG or as a 24-bit BMP, by `format`, through a temporary file renamed into
+// place.
 void WriteWithQImage(const Raster& raster, const std::filesystem::path& path, const char* format);
 
 // A 24-bit BMP with the rows asked for bottom first, as the file stores them: byte for byte

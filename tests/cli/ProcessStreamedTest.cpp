@@ -68,6 +68,9 @@ TEST(CliProcessStreamed, WritesTheBytesOfTheWholeImagePath) {
         // TIFF's red, green, blue kept from file to file, through the formulas' tables.
         {"in.tif", "formulas.tif", {"--a2b", "none", "--b2a", "none", "--xyz"}, {}, {}, false},
         {"in.tif", "formulas.jpg", {"--a2b", "none", "--b2a", "none"}, {}, {}, true},
+        {"in.tif", "out.png", {}, kA2BStartupStages, kB2AStartupStages, true},
+        {"in.bmp", "out.png", {"--a2b", "clut"}, {false, false, true, false}, kB2AStartupStages,
+         true},
         {"in.bmp", "out.jpg",
          {"--a2b", "matrix,in,clut,out", "--b2a", "matrix,in,clut,out", "--xyz"},
          {true, true, true, true}, {true, true, true, true}, false},

@@ -3,6 +3,10 @@
 #include "imagefile/ImageWriter.h"
 
 #include <gtest/gtest.h>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QImageWriter>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -120,6 +124,45 @@ TEST(ImageWriter, EveryFormatReadsBackThroughItsOwnLibrary) {
               std::filesystem::file_size(dir / "q95.jpg"));
 }
 
+// What QImageWriter writes for `raster`: the bytes every PNG HueCast wrote before it wrote PNG
+// itself, row by row.
+std::vector<uint8_t> WrittenByQt(const Raster& raster) {
+    const QImage image(raster.bytes.data(), raster.width, raster.height,
+                       static_cast<qsizetype>(raster.stride()), QImage::Format_BGR888);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    EXPECT_TRUE(writer.write(image));
+    return {encoded.begin(), encoded.end()};
+}
+
+// From one pixel to a picture whose compressed data spans many chunks, as rows of a raster and
+// as rows that keep red, green, blue.
+TEST(PngWriter, WritesTheBytesQImageWriterWrites) {
+    const std::pair<const char*, Raster> pictures[] = {
+        {"one pixel", Patterned(1, 1)},
+        {"odd width", Patterned(37, 23)},
+        {"smooth", Smooth(64, 64)},
+        {"noise in many chunks", Noise(300, 200)},
+    };
+    TempDir dir;
+    for (const auto& [name, raster] : pictures) {
+        SCOPED_TRACE(name);
+        const std::vector<uint8_t> expected = WrittenByQt(raster);
+        WriteImageFile(raster, dir / "out.png", {});
+        EXPECT_TRUE(ReadBytes(dir / "out.png") == expected);
+
+        Raster turned = raster;
+        for (size_t i = 0; i < turned.bytes.size(); i += 3)
+            std::swap(turned.bytes[i], turned.bytes[i + 2]);
+        const ImageRows rgbRows{turned.width, turned.height,
+                                [&turned](int y) { return turned.row(y); }, ChannelOrder::kRGB};
+        WriteImageRows(rgbRows, ImageFileType::kPng, dir / "rgb.png", {});
+        EXPECT_TRUE(ReadBytes(dir / "rgb.png") == expected);
+    }
+}
+
 TEST(JpegWriter, ColourKeepsItsFullResolution) {
     TempDir dir;
     WriteImageFile(Smooth(37, 23), dir / "out.jpg", Jpeg(kDefaultJpegQuality));
@@ -232,6 +275,7 @@ TEST(ImageWriter, RefusalsNameTheFileAndWriteNothing) {
         {"empty.jpg", Raster{}, Jpeg(95), "an empty image cannot be written", true},
         {"empty.tif", Raster{}, Tiff(TiffCompression::kNone), "an empty image cannot be written",
          true},
+        {"empty.png", Raster{}, {}, "an empty image cannot be written", true},
     };
     for (const Refusal& c : cases) {
         std::string text = "written";

@@ -1,0 +1,22 @@
+// PNG files through libpng, encoded row by row as they are asked for.
+#pragma once
+
+#include <filesystem>
+
+#include "common/Raster.h"
+#include "common/SafeFile.h"
+#include "imagefile/ImageRows.h"
+
+namespace huecast {
+
+// An 8-bit RGB PNG of `rows`, asked for top first, as QImageWriter writes the same picture
+// byte for byte: no interlacing, libpng's own compression and filters, and a pHYs chunk with
+// QImage's default resolution. The pieces go to the writer as libpng fills its buffer, so the
+// compressed file is never held whole. Throws what the piece writer throws, what a row source
+// throws, and FormatError naming `path` with libpng's message.
+void WritePngTo(const WritePiece& write, const ImageRows& rows, const std::filesystem::path& path);
+
+// WritePngTo through a temporary file renamed into place.
+void WritePngFile(const ImageRows& rows, const std::filesystem::path& path);
+
+}  // namespace huecast
