@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <future>
-#include <utility>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace huecast {
 namespace {
@@ -20,6 +20,97 @@ int BandRowsFor(int width, int height) {
     return static_cast<int>(std::min<size_t>(rows, static_cast<size_t>(height)));
 }
 
+// The rows a writer asks for, read and converted a band at a time. Two bands: the writer takes
+// its rows from one while the next one in its order is read and converted into the other on a
+// thread of its own. The bands keep the input file's byte order.
+class BandPipeline {
+  public:
+    BandPipeline(const BandReader& input, RasterConverter& converter, RowOrder order)
+        : input_(input),
+          converter_(converter),
+          order_(order),
+          channels_(input.storedOrder()),
+          bandRows_(BandRowsFor(input.width(), input.height())) {
+        for (Band& band : bands_)
+            band.rows.Reset(input.width(), bandRows_, 0);
+    }
+    // Waits for the band read ahead, so that nothing runs on after the pipeline.
+    ~BandPipeline() {
+        if (ahead_.valid())
+            ahead_.wait();
+    }
+    BandPipeline(const BandPipeline&) = delete;
+    BandPipeline& operator=(const BandPipeline&) = delete;
+
+    ChannelOrder channels() const { return channels_; }
+
+    // Row `y`, valid until the next call. The writer asks for each row once, in its order: a
+    // row outside the band in hand is the first of the next band, read ahead unless the writer
+    // has just begun.
+    const uint8_t* Row(int y) {
+        if (!current_->Holds(y)) {
+            bool ready = false;
+            if (ahead_.valid()) {
+                ahead_.get();  // rethrows the reader's or the converter's failure
+                ready = next_->Holds(y);
+            }
+            if (ready)
+                std::swap(current_, next_);
+            else if (order_ == RowOrder::kTopFirst)
+                Fill(*current_, y, std::min(bandRows_, input_.height() - y));
+            else
+                Fill(*current_, std::max(0, y + 1 - bandRows_), std::min(bandRows_, y + 1));
+            ReadAhead();
+        }
+        return current_->rows.row(y - current_->first);
+    }
+
+    // Waits for the last band read ahead, if any, and rethrows its failure.
+    void Finish() {
+        if (ahead_.valid())
+            ahead_.get();
+    }
+
+  private:
+    struct Band {
+        Raster rows;
+        int first = 0, count = 0;
+        bool Holds(int y) const { return y >= first && y < first + count; }
+    };
+
+    void Fill(Band& band, int first, int count) {
+        band.first = first;
+        band.count = count;
+        input_.ReadRows(first, count, band.rows, channels_);
+        converter_.ConvertBand(band.rows, count, first, channels_);
+    }
+
+    // Starts on the band the writer will ask for after the current one, if any is left.
+    void ReadAhead() {
+        int first = 0, count = 0;
+        if (order_ == RowOrder::kTopFirst) {
+            first = current_->first + current_->count;
+            count = std::min(bandRows_, input_.height() - first);
+        } else {
+            first = std::max(0, current_->first - bandRows_);
+            count = current_->first - first;
+        }
+        if (count > 0)
+            ahead_ = std::async(std::launch::async,
+                                [this, band = next_, first, count] { Fill(*band, first, count); });
+    }
+
+    const BandReader& input_;
+    RasterConverter& converter_;
+    const RowOrder order_;
+    const ChannelOrder channels_;
+    const int bandRows_;
+    Band bands_[2];
+    Band* current_ = &bands_[0];
+    Band* next_ = &bands_[1];
+    std::future<void> ahead_;
+};
+
 }  // namespace
 
 void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandReader& input,
@@ -28,76 +119,14 @@ void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandR
     if (!type || !WritesRowByRow(*type))
         throw std::invalid_argument("ProcessInBands: " + output.string() +
                                     " is not written row by row");
-    const int width = input.width(), height = input.height();
-    const int bandRows = BandRowsFor(width, height);
-    const RowOrder order = RowOrderOf(*type);
-    RasterConverter converter(reg, setup, width, height);
-    // The bands keep the input file's byte order, which the writer is told: nothing is turned
-    // round that the output keeps the same way.
-    const ChannelOrder channels = input.storedOrder();
-
-    // Two bands: the writer takes its rows from one while the next one in its order is read
-    // and converted into the other on a thread of its own.
-    struct Band {
-        Raster rows;
-        int first = 0, count = 0;
-        bool Holds(int y) const { return y >= first && y < first + count; }
-    };
-    Band bands[2];
-    for (Band& band : bands)
-        band.rows.Reset(width, bandRows, 0);
-    Band* current = &bands[0];
-    Band* next = &bands[1];
-    auto fill = [&](Band& band, int first, int count) {
-        band.first = first;
-        band.count = count;
-        input.ReadRows(first, count, band.rows, channels);
-        converter.ConvertBand(band.rows, count, first, channels);
-    };
-    // The band the writer will ask for after `band`; count 0 when none is left.
-    auto following = [&](const Band& band) -> std::pair<int, int> {
-        if (order == RowOrder::kTopFirst) {
-            const int first = band.first + band.count;
-            return {first, std::min(bandRows, height - first)};
-        }
-        const int first = std::max(0, band.first - bandRows);
-        return {first, band.first - first};
-    };
-    // Declared after what it works on, so that leaving early waits for it first.
-    std::future<void> ahead;
-    // The writer asks for each row once, in its order: a row outside the band in hand starts
-    // the next band, which then runs on in that order.
-    const ImageRows rows{width, height, [&](int y) -> const uint8_t* {
-                             if (!current->Holds(y)) {
-                                 bool ready = false;
-                                 if (ahead.valid()) {
-                                     ahead.get();
-                                     ready = next->Holds(y);
-                                 }
-                                 if (ready) {
-                                     std::swap(current, next);
-                                 } else {
-                                     const int first = order == RowOrder::kTopFirst
-                                                           ? y
-                                                           : std::max(0, y + 1 - bandRows);
-                                     const int count = order == RowOrder::kTopFirst
-                                                           ? std::min(bandRows, height - y)
-                                                           : y + 1 - first;
-                                     fill(*current, first, count);
-                                 }
-                                 const auto [first, count] = following(*current);
-                                 if (count > 0)
-                                     ahead = std::async(std::launch::async, [&fill, band = next,
-                                                                             first, count] {
-                                         fill(*band, first, count);
-                                     });
-                             }
-                             return current->rows.row(y - current->first);
-                         },
-                         channels};
+    RasterConverter converter(reg, setup, input.width(), input.height());
+    BandPipeline bands(input, converter, RowOrderOf(*type));
+    // The writer is told the bands' byte order: nothing is turned round that the output keeps
+    // the same way.
+    const ImageRows rows{input.width(), input.height(), [&bands](int y) { return bands.Row(y); },
+                         bands.channels()};
     WriteImageRows(rows, *type, output, options);
-    if (ahead.valid())
-        ahead.get();
+    bands.Finish();
     converter.Finish(reg);
 }
 
