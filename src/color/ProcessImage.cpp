@@ -269,27 +269,12 @@ struct RunState {
     std::optional<uint32_t> lastColor;
 };
 
-template <ChannelOrder kOrder>
+// With `kTablesFirst` (every stage off) the converter's formula tables give most pixels' bytes
+// faster than the memory of colours could find them; the rest go through the memory.
+template <ChannelOrder kOrder, bool kTablesFirst>
 void ConvertRowsWithRecentColors(RunState& run, const Raster& input, Raster& output, int y0,
                                  int y1) {
-    ParallelFor(y1 - y0, kRowsPerChunk, run.workers, [&](int64_t begin, int64_t end, int worker) {
-        RecentColors& memory = run.recent[static_cast<size_t>(worker)];
-        ColorRegisters& reg = run.regs[static_cast<size_t>(worker)];
-        auto convert = [&](uint32_t color) { return run.converter(reg, color); };
-        for (int y = y0 + static_cast<int>(begin); y < y0 + end; ++y) {
-            const uint8_t* in = input.row(y);
-            uint8_t* out = output.row(y);
-            for (int x = 0; x < input.width; ++x, in += 3, out += 3)
-                StorePixel<kOrder>(out, memory.Find(PixelColor<kOrder>(in), convert));
-        }
-    });
-}
-
-// With every stage off the tables give most pixels' bytes faster than a memory of colours
-// could find them; the rest go through the memory.
-template <ChannelOrder kOrder>
-void ConvertRowsWithFormulaBytes(RunState& run, const FormulaBytes& bytes, const Raster& input,
-                                 Raster& output, int y0, int y1) {
+    const FormulaBytes* bytes = run.converter.formulaBytes();
     ParallelFor(y1 - y0, kRowsPerChunk, run.workers, [&](int64_t begin, int64_t end, int worker) {
         RecentColors& memory = run.recent[static_cast<size_t>(worker)];
         ColorRegisters& reg = run.regs[static_cast<size_t>(worker)];
@@ -298,9 +283,14 @@ void ConvertRowsWithFormulaBytes(RunState& run, const FormulaBytes& bytes, const
             const uint8_t* in = input.row(y);
             uint8_t* out = output.row(y);
             for (int x = 0; x < input.width; ++x, in += 3, out += 3) {
-                const int32_t result = bytes(in[kRed<kOrder>], in[1], in[kBlue<kOrder>]);
-                StorePixel<kOrder>(out, result >= 0 ? static_cast<uint32_t>(result)
-                                                    : memory.Find(PixelColor<kOrder>(in), convert));
+                if constexpr (kTablesFirst) {
+                    const int32_t result = (*bytes)(in[kRed<kOrder>], in[1], in[kBlue<kOrder>]);
+                    if (result >= 0) {
+                        StorePixel<kOrder>(out, static_cast<uint32_t>(result));
+                        continue;
+                    }
+                }
+                StorePixel<kOrder>(out, memory.Find(PixelColor<kOrder>(in), convert));
             }
         }
     });
@@ -331,12 +321,12 @@ void ConvertRowsWithWholeImageTable(RunState& run, const Raster& input, Raster& 
 
 template <ChannelOrder kOrder>
 void ConvertRowsInOrder(RunState& run, const Raster& input, Raster& output, int y0, int y1) {
-    if (const FormulaBytes* bytes = run.converter.formulaBytes())
-        ConvertRowsWithFormulaBytes<kOrder>(run, *bytes, input, output, y0, y1);
+    if (run.converter.formulaBytes())
+        ConvertRowsWithRecentColors<kOrder, true>(run, input, output, y0, y1);
     else if (run.sharing == ColorSharing::kWholeImageTable)
         ConvertRowsWithWholeImageTable<kOrder>(run, input, output, y0, y1);
     else
-        ConvertRowsWithRecentColors<kOrder>(run, input, output, y0, y1);
+        ConvertRowsWithRecentColors<kOrder, false>(run, input, output, y0, y1);
 }
 
 void ConvertRows(RunState& run, const Raster& input, Raster& output, int y0, int y1,

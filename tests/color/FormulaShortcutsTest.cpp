@@ -37,9 +37,21 @@ std::array<double, 3> LabRoundTrip(const std::array<double, 3>& xyz) {
     return reg.XYZVal;
 }
 
+// Every colour of 8-bit steps of 3, then every colour of the dark corner where the Lab curve's
+// threshold and the straight piece of the device curve lie.
+template <typename Check>
+void ForLatticeAndDarkCorner(Check&& check) {
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 3)
+                check(r, g, b);
+    for (int r = 0; r < 48; ++r)
+        for (int g = 0; g < 48; ++g)
+            for (int b = 0; b < 48; ++b)
+                check(r, g, b);
+}
+
 TEST(LabRoundTrip, KeepsTheLinearValuesWellWithinTheSlackWhereItSaysSo) {
-    // Every colour of 8-bit steps of 3, and every colour whose darkest component lies in the
-    // band where the straight piece of the curve meets the power.
     double worst = 0;
     int kept = 0, refused = 0;
     const DeviceCurveTable curve = MakeDeviceCurveTable();
@@ -57,14 +69,7 @@ TEST(LabRoundTrip, KeepsTheLinearValuesWellWithinTheSlackWhereItSaysSo) {
         for (int ch = 0; ch < 3; ++ch)
             worst = std::max(worst, std::abs(after[ch] - before[ch]));
     };
-    for (int r = 0; r < 256; r += 3)
-        for (int g = 0; g < 256; g += 3)
-            for (int b = 0; b < 256; b += 3)
-                check(r, g, b);
-    for (int r = 0; r < 40; ++r)
-        for (int g = 0; g < 40; ++g)
-            for (int b = 0; b < 40; ++b)
-                check(r, g, b);
+    ForLatticeAndDarkCorner(check);
     EXPECT_LT(worst, kLabRoundTripSlack / 100);
     EXPECT_GT(kept, 300000);
     EXPECT_GT(refused, 0);
@@ -79,9 +84,8 @@ TEST(LabRoundTrip, RefusesNegativeComponentsAndTheThresholdBand) {
     EXPECT_FALSE(LabRoundTripKeepsXYZ({std::nan(""), 50, 50}));
 }
 
-// Every colour of 8-bit steps of 3, and every colour of the dark corner where the Lab curve's
-// threshold and the device curve's straight piece lie: where the tables answer, they answer
-// what both pipelines with every stage off give, in either connection space.
+// Where the tables answer, they answer what both pipelines with every stage off give, in
+// either connection space.
 TEST(FormulaBytes, GiveTheBytesOfBothPipelinesWhereverTheyAnswer) {
     const auto a2b = std::make_unique<LutRecord>(), b2a = std::make_unique<LutRecord>();
     for (const bool labMode : {true, false}) {
@@ -106,14 +110,7 @@ TEST(FormulaBytes, GiveTheBytesOfBothPipelinesWhereverTheyAnswer) {
                                      (reg.DevRGB[2] >> 8);
             ASSERT_EQ(result, expected) << "colour " << r << ", " << g << ", " << b;
         };
-        for (int r = 0; r < 256; r += 3)
-            for (int g = 0; g < 256; g += 3)
-                for (int b = 0; b < 256; b += 3)
-                    check(r, g, b);
-        for (int r = 0; r < 48; ++r)
-            for (int g = 0; g < 48; ++g)
-                for (int b = 0; b < 48; ++b)
-                    check(r, g, b);
+        ForLatticeAndDarkCorner(check);
         EXPECT_GT(answered, 740000);
         EXPECT_LT(declined, answered / 100);
     }
