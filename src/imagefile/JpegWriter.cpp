@@ -1,6 +1,7 @@
 #include "imagefile/JpegWriter.h"
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <span>
@@ -18,6 +19,10 @@ namespace huecast {
 namespace {
 
 constexpr size_t kChunkBytes = 64 * 1024;
+
+bool OptimizesHuffmanTables(int width, int height) {
+    return int64_t{width} * height <= kOptimizedHuffmanPixels;
+}
 
 // libjpeg's error manager extended with the place to jump back to and libjpeg's message.
 struct JpegErrors {
@@ -119,7 +124,7 @@ bool Encode(const ImageRows* raster, int quality, JpegSink* sink, JpegErrors* er
         cinfo.comp_info[c].h_samp_factor = 1;
         cinfo.comp_info[c].v_samp_factor = 1;
     }
-    cinfo.optimize_coding = TRUE;
+    cinfo.optimize_coding = OptimizesHuffmanTables(raster->width, raster->height) ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = FetchRow(raster, static_cast<int>(cinfo.next_scanline), sink);

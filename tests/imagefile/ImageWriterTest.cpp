@@ -175,6 +175,26 @@ TEST(JpegWriter, ColourKeepsItsFullResolution) {
     }
 }
 
+// A flat picture needs two or three DC codes; the standard table has twelve. Up to the limit
+// the tables are made for the picture, above it libjpeg's standard ones stream it.
+TEST(JpegWriter, TablesAreMadeForThePictureUpToTheLimitOnly) {
+    TempDir dir;
+    const int width = 65500;  // the widest libjpeg takes
+    const int atLimit = static_cast<int>(kOptimizedHuffmanPixels / width);
+    for (const auto& [height, codes] : {std::pair{atLimit, 0}, std::pair{atLimit + 1, 12}}) {
+        SCOPED_TRACE(height);
+        Raster flat;
+        flat.Reset(width, height, 128);
+        WriteImageFile(flat, dir / "flat.jpg", Jpeg(kDefaultJpegQuality));
+        JpegFacts facts;
+        ReadJpegWithLibjpeg(dir / "flat.jpg", &facts);
+        if (codes == 0)
+            EXPECT_LT(facts.luminanceDcCodes, 12);
+        else
+            EXPECT_EQ(facts.luminanceDcCodes, codes);
+    }
+}
+
 // Strips of about 64 KB: several for a large picture, one row each when a row alone is larger,
 // many rows each for a narrow one.
 TEST(TiffWriter, StripsOfAbout64KBFollowEachOther) {

@@ -55,6 +55,9 @@ bool DecodeJpeg(FILE* file, std::vector<uint8_t>* pixels, int* width, int* heigh
         facts->hSampling[c] = cinfo.comp_info[c].h_samp_factor;
         facts->vSampling[c] = cinfo.comp_info[c].v_samp_factor;
     }
+    if (const JHUFF_TBL* dc = cinfo.dc_huff_tbl_ptrs[0])
+        for (int length = 1; length <= 16; ++length)
+            facts->luminanceDcCodes += dc->bits[length];
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
     *width = static_cast<int>(cinfo.output_width);

@@ -22,6 +22,7 @@ Raster ReadTiffWithLibtiff(const std::filesystem::path& path, TiffFacts* facts =
 struct JpegFacts {
     int components = 0;
     int hSampling[3]{}, vSampling[3]{};
+    int luminanceDcCodes = 0;  // codes in the first DC Huffman table: 12 in libjpeg's standard one
 };
 
 // Through libjpeg's decoder with its defaults. A failure is a test failure and gives an empty
