@@ -30,10 +30,7 @@ class BandPipeline {
           converter_(converter),
           order_(order),
           channels_(input.storedOrder()),
-          bandRows_(BandRowsFor(input.width(), input.height())) {
-        for (Band& band : bands_)
-            band.rows.Reset(input.width(), bandRows_, 0);
-    }
+          bandRows_(BandRowsFor(input.width(), input.height())) {}
     // Waits for the band read ahead, so that nothing runs on after the pipeline.
     ~BandPipeline() {
         if (ahead_.valid())
@@ -78,7 +75,10 @@ class BandPipeline {
         bool Holds(int y) const { return y >= first && y < first + count; }
     };
 
+    // A band is made when it is first filled: a picture of one band never needs the second.
     void Fill(Band& band, int first, int count) {
+        if (band.rows.empty())
+            band.rows.Reset(input_.width(), bandRows_, 0);
         band.first = first;
         band.count = count;
         input_.ReadRows(first, count, band.rows, channels_);
