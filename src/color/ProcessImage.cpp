@@ -47,7 +47,9 @@ namespace {
 // in Lab mode, nothing stands between the A2B's formulas and the B2A's (no A2B output tables,
 // no B2A matrix or input tables), the B2A's LabtoXYZ undoes the A2B's XYZtoLab to within
 // kLabRoundTripSlack wherever LabRoundTripKeepsXYZ says so; the bytes then follow from the A2B's
-// XYZ alone unless a step of the byte lies within that slack.
+// XYZ alone unless a step of the byte lies within that slack. With every stage off, FormulaBytes
+// holds that shortcut in tables over each channel's 256 values: cheaper than finding a colour
+// again, so no pixel is looked up in a memory of colours unless the tables cannot tell.
 //
 // Which registers a pixel writes depends only on the switches, LabMode and the records, not on
 // the colour, so after a run every register holds what the last pixel wrote, or its value from
