@@ -103,7 +103,7 @@ int RunProcess(const Args& args) {
     ColorRegisters reg;
     reg.LabMode = options.labMode;
     // A file whose rows can be read a band at a time is processed so, and never held whole.
-    if (options.fullSize && WritesRowByRow(*ImageFileTypeFor(out))) {
+    if (options.fullSize) {
         if (const std::optional<BandReader> reader = OpenBandReader(options.positional[1])) {
             ShowUnusableStages(*store, options);
             ProcessInBands(reg, setup, *reader, out, writeOptions);

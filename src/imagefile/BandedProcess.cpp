@@ -116,9 +116,9 @@ class BandPipeline {
 void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandReader& input,
                     const std::filesystem::path& output, const ImageWriteOptions& options) {
     const std::optional<ImageFileType> type = ImageFileTypeFor(output);
-    if (!type || !WritesRowByRow(*type))
+    if (!type)
         throw std::invalid_argument("ProcessInBands: " + output.string() +
-                                    " is not written row by row");
+                                    " names no image type");
     RasterConverter converter(reg, setup, input.width(), input.height());
     BandPipeline bands(input, converter, RowOrderOf(*type));
     // The writer is told the bands' byte order: nothing is turned round that the output keeps

@@ -11,11 +11,10 @@
 namespace huecast {
 
 // Reads `input` band by band, converts each band on every core (RasterConverter) and hands its
-// rows to the writer of `output`'s type (one that WritesRowByRow), which asks for them in its
-// own order. The file written is byte for byte the one WriteImageFile writes for ProcessRaster's
-// result on the whole picture LoadRasterFromFile reads, and `reg` ends as ProcessRaster leaves
-// it. Throws what the reader and the writer throw, and std::invalid_argument for an output
-// type that is not written row by row.
+// rows to the writer of `output`'s type, which asks for them in its own order. The file written
+// is byte for byte the one WriteImageFile writes for ProcessRaster's result on the whole picture
+// LoadRasterFromFile reads, and `reg` ends as ProcessRaster leaves it. Throws what the reader
+// and the writer throw, and std::invalid_argument for an output that names no image type.
 void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandReader& input,
                     const std::filesystem::path& output, const ImageWriteOptions& options);
 

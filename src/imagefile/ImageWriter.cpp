@@ -43,10 +43,6 @@ void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
     }
 }
 
-bool WritesRowByRow(ImageFileType) {
-    return true;
-}
-
 RowOrder RowOrderOf(ImageFileType type) {
     return type == ImageFileType::kBmp ? RowOrder::kBottomFirst : RowOrder::kTopFirst;
 }

@@ -30,13 +30,11 @@ std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path)
 void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 
-// Whether the writer of `type` takes its rows one by one (every writer does), and in which
-// order.
-bool WritesRowByRow(ImageFileType type);
+// The order in which the writer of `type` asks for its rows; every writer takes them one by one.
 RowOrder RowOrderOf(ImageFileType type);
 
-// WriteImageFile for a picture given row by row, for a type WritesRowByRow: the same bytes as
-// WriteImageFile on the raster the rows form.
+// WriteImageFile for a picture given row by row: the same bytes as WriteImageFile on the raster
+// the rows form.
 void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 

@@ -166,8 +166,42 @@ void RemoveField(TiffDirectory& directory, uint16_t tag) {
 
 namespace {
 
-void Le16(Bytes& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
-void Le32(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+void Le16(Bytes& b, uint16_t v) {
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+void Le32(Bytes& b, uint32_t v) {
+    Le16(b, uint16_t(v));
+    Le16(b, uint16_t(v >> 16));
+}
+
+}  // namespace
+
+namespace {
+
+// The file header, the 40-byte info header and the colour table, then `pixels` as they stand.
+Bytes BmpWithHeaders(int width, int height, int bitsPerPixel, uint32_t compression,
+                     const std::vector<uint32_t>& palette, const Bytes& pixels) {
+    const uint32_t dataOffset = 14 + 40 + 4 * static_cast<uint32_t>(palette.size());
+    Bytes bmp = {'B', 'M'};
+    Le32(bmp, dataOffset + static_cast<uint32_t>(pixels.size()));
+    Le32(bmp, 0);
+    Le32(bmp, dataOffset);
+    Le32(bmp, 40);
+    Le32(bmp, static_cast<uint32_t>(width));
+    Le32(bmp, static_cast<uint32_t>(height));
+    Le16(bmp, 1);
+    Le16(bmp, static_cast<uint16_t>(bitsPerPixel));
+    Le32(bmp, compression);
+    Le32(bmp, static_cast<uint32_t>(pixels.size()));
+    Le32(bmp, 2835);
+    Le32(bmp, 2835);
+    Le32(bmp, static_cast<uint32_t>(palette.size()));
+    Le32(bmp, 0);
+    for (uint32_t c : palette) Le32(bmp, c);
+    bmp.insert(bmp.end(), pixels.begin(), pixels.end());
+    return bmp;
+}
 
 }  // namespace
 
@@ -212,48 +246,11 @@ Bytes BuildBmp(int bitsPerPixel, int width, int height, const Bytes& rgb) {
         }
         pixels.insert(pixels.end(), row.begin(), row.end());
     }
-    const uint32_t dataOffset = 14 + 40 + 4 * static_cast<uint32_t>(palette.size());
-    Bytes bmp = {'B', 'M'};
-    Le32(bmp, dataOffset + static_cast<uint32_t>(pixels.size()));
-    Le32(bmp, 0);
-    Le32(bmp, dataOffset);
-    Le32(bmp, 40);
-    Le32(bmp, static_cast<uint32_t>(width));
-    Le32(bmp, static_cast<uint32_t>(height));
-    Le16(bmp, 1);
-    Le16(bmp, static_cast<uint16_t>(bitsPerPixel));
-    Le32(bmp, 0);  // BI_RGB
-    Le32(bmp, static_cast<uint32_t>(pixels.size()));
-    Le32(bmp, 2835);
-    Le32(bmp, 2835);
-    Le32(bmp, static_cast<uint32_t>(palette.size()));
-    Le32(bmp, 0);
-    for (uint32_t c : palette) Le32(bmp, c);
-    bmp.insert(bmp.end(), pixels.begin(), pixels.end());
-    return bmp;
+    return BmpWithHeaders(width, height, bitsPerPixel, 0 /* BI_RGB */, palette, pixels);
 }
 
 Bytes BuildRle8Bmp(int width, int height, const Bytes& encoded) {
-    const uint32_t dataOffset = 14 + 40 + 4 * 2;
-    Bytes bmp = {'B', 'M'};
-    Le32(bmp, dataOffset + static_cast<uint32_t>(encoded.size()));
-    Le32(bmp, 0);
-    Le32(bmp, dataOffset);
-    Le32(bmp, 40);
-    Le32(bmp, static_cast<uint32_t>(width));
-    Le32(bmp, static_cast<uint32_t>(height));
-    Le16(bmp, 1);
-    Le16(bmp, 8);
-    Le32(bmp, 1);  // BI_RLE8
-    Le32(bmp, static_cast<uint32_t>(encoded.size()));
-    Le32(bmp, 2835);
-    Le32(bmp, 2835);
-    Le32(bmp, 2);
-    Le32(bmp, 0);
-    Le32(bmp, 0x000000);
-    Le32(bmp, 0xFFFFFF);
-    bmp.insert(bmp.end(), encoded.begin(), encoded.end());
-    return bmp;
+    return BmpWithHeaders(width, height, 8, 1 /* BI_RLE8 */, {0x000000, 0xFFFFFF}, encoded);
 }
 
 // ---- JPEG ----
