@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench fuzz install package clean
+.PHONY: deps configure build run test bench fuzz install uninstall package clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -38,10 +38,20 @@ fuzz: deps
 bench: build
 	$(BUILD_DIR)/bench/huecast-bench
 
-# make install [PREFIX=/usr/local] [DESTDIR=/staging]; make package builds build/huecast_*.deb.
+# make install [PREFIX=/usr/local] [DESTDIR=/staging] keeps the list of what it installed in
+# build/installed-files.txt (cmake's own manifest is rewritten by every install, the test
+# suite's too), and make uninstall removes exactly those files.
+# make package builds build/huecast_*.deb.
 PREFIX ?= /usr/local
+INSTALLED = $(BUILD_DIR)/installed-files.txt
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	sed 's|^|$(DESTDIR)|' $(BUILD_DIR)/install_manifest.txt > $(INSTALLED)
+
+uninstall:
+	@test -f $(INSTALLED) || { echo "uninstall: no $(INSTALLED), nothing was installed with make install"; exit 1; }
+	xargs -d '\n' -r rm -f -- < $(INSTALLED)
+	rm -f $(INSTALLED)
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB

@@ -12,7 +12,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: huecast-cli COMMAND ARGS...\n"
     "\n"
-    "  tags PROFILE               load a profile and print the lines \"Load profile\" logs\n"
+    "  tags PROFILE [--verbose]   load a profile and print the lines \"Load profile\" logs;\n"
+    "                             --verbose adds each LUT tag's layout and shared data\n"
     "  save PROFILE OUT.icm       load, encode both LUT records, save to OUT.icm\n"
     "  wipe PROFILE WHICH OUT.icm reset tables to identity and save; WHICH is a comma list\n"
     "                             of a2b-in, a2b-out, b2a-in, b2a-out\n"

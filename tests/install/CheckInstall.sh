@@ -28,13 +28,21 @@ for f in usr/bin/huecast usr/bin/huecast-cli; do
 done
 ((status == 0)) || exit 1
 
-desktop-file-validate "$stage/usr/share/applications/$id.desktop"
-appstreamcli validate --no-net --pedantic "$stage/usr/share/metainfo/$id.metainfo.xml" >/dev/null
+# The validators' warnings count as failures too (desktop-file-validate exits 0 on them).
+report=$(desktop-file-validate "$stage/usr/share/applications/$id.desktop" 2>&1) || true
+if [[ -n "$report" ]]; then echo "desktop entry: $report"; exit 1; fi
+report=$(appstreamcli validate --no-net --pedantic --strict "$stage/usr/share/metainfo/$id.metainfo.xml" 2>&1) ||
+  { echo "metainfo: $report"; exit 1; }
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$stage/usr/share/man/man1/huecast-cli.1" 2>&1 >/dev/null)
 if [[ -n "$warnings" ]]; then echo "man page warnings: $warnings"; exit 1; fi
 "$stage/usr/bin/huecast-cli" --help | grep -q "usage: huecast-cli"
-# Every command of --help has its entry in the manual page.
-for command in tags save wipe pixel process build previews curves slice report; do
-  grep -q "^\.BI \"$command " "$stage/usr/share/man/man1/huecast-cli.1" || { echo "man page lacks $command"; exit 1; }
+# Every command and option of --help has its place in the manual page.
+help=$("$stage/usr/bin/huecast-cli" --help)
+man=$stage/usr/share/man/man1/huecast-cli.1
+for command in $(sed -n 's/^  \([a-z]\+\) .*/\1/p' <<<"$help"); do
+  grep -q "^\.BI \"$command " "$man" || { echo "man page lacks the command $command"; exit 1; }
+done
+for option in $(grep -o -- '--[a-z0-9-]\+' <<<"$help" | sort -u); do
+  grep -qF -- "${option//-/\\-}" "$man" || { echo "man page lacks the option $option"; exit 1; }
 done
 echo "install tree and validators: ok"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the .deb of `make package` into a temporary folder and checks what apt-get gets:
+# the installed tree under /usr, and dependencies computed from the programs' own libraries
+# (dpkg-shlibdeps), so a library the programs gain is never left out of the package.
+#   CheckPackage.sh BUILD_DIR
+set -euo pipefail
+build=$1
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$out" >"$out/cpack.log" 2>&1 ||
+  { cat "$out/cpack.log"; exit 1; }
+debs=("$out"/huecast_*.deb)
+[[ -f "${debs[0]}" ]] || { echo "no huecast_*.deb in the package folder"; exit 1; }
+deb=${debs[0]}
+
+id=org.example.huecast
+contents=$(dpkg-deb -c "$deb")
+for f in usr/bin/huecast usr/bin/huecast-cli "usr/share/applications/$id.desktop" \
+         "usr/share/metainfo/$id.metainfo.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
+         "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/huecast-cli.1; do
+  grep -q " \./$f\$" <<<"$contents" || { echo "package lacks $f"; exit 1; }
+done
+
+# Each library the programs link comes from a package named in Depends.
+depends=$(dpkg-deb -f "$deb" Depends)
+names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
+for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libjpeg62-turbo libtiff6 \
+               libpng16-16 liblcms2-2 libc6 libstdc++6; do
+  grep -qxF "$library" <<<"$names" || { echo "Depends lacks $library: $depends"; exit 1; }
+done
+echo "package: ok ($(basename "$deb"))"
