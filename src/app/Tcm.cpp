@@ -253,8 +253,9 @@ void Tcm::closeEvent(QCloseEvent* event) {
 void Tcm::FormClose() {
     // The application ends when its last window closes; an open log, view or generator window
     // must not keep it running without its main window.
-    for (QWidget* window : std::initializer_list<QWidget*>{context_.textform, context_.curve, context_.slice,
-                                                            context_.labslice, context_.clutgen})
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{context_.textform, context_.curve, context_.slice,
+                                         context_.labslice, context_.clutgen, context_.report})
         if (window) window->close();
     context_.workspace.source = Raster{};
 }
@@ -428,6 +429,7 @@ void Tcm::Save1Click() {
             context_.toolkit->ShowMessage(remembered);
             const BusyCursor busy;
             SaveProfileFile(*path, ws.profile->buffer);
+            context_.textform->Show();
             context_.textform->Append("Profile saved: " + *path + " (" +
                                       std::to_string(ws.profile->buffer.ProfileSize) + " bytes)");
         }
@@ -476,6 +478,7 @@ void Tcm::Wipe(LutRecord& record, const char* signature, bool inputTables) {
     if (inputTables) WipeInLut(record);
     else WipeOutLut(record);
     const int entries = inputTables ? record.inEntries : record.outEntries;
+    context_.textform->Show();
     context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
                               " tables wiped to the identity (" + std::to_string(entries) + " entries each)");
     const bool a2b = std::string_view(signature) == "A2B0";

@@ -83,8 +83,15 @@ std::string UnusableStagesMessage(const ProfileStore& store, StageSwitches a2b,
     std::string b2aLine = b2a ? RecordLine(store, store.b2a, "B2A0", "B2A", *b2a, false) : "";
     if (a2bLine.empty() && b2aLine.empty())
         return "";
-    if (!ProfileLoaded(store))
-        return msg::kNoProfileTables;
+    if (!ProfileLoaded(store)) {
+        if (!a2b.clut)
+            return msg::kNoProfileTables;
+        // Without a profile there is no CLUT either: the A2B clut stage reads a node of zeros.
+        const bool othersChecked = a2b.matrix || a2b.inTable || a2b.outTable ||
+                                   (b2a && (b2a->inTable || b2a->clut || b2a->outTable));
+        return std::string(msg::kNoProfileZeroNode) +
+               (othersChecked ? msg::kNoProfileOthersPass : "") + ".";
+    }
     if (a2bLine.empty())
         return b2aLine;
     if (b2aLine.empty())

@@ -44,6 +44,12 @@ inline constexpr const char* kNoImageToSave = "No image to save: load an image f
 // Running a pipeline whose switched-on stages have no tables to read.
 inline constexpr const char* kNoProfileTables =
     "No profile loaded: checked table and CLUT stages pass colours through unchanged.";
+// The same with the A2B clut stage checked, which reads a node of zeros; the second part when
+// other stages are checked too, then a full stop.
+inline constexpr const char* kNoProfileZeroNode =
+    "No profile loaded: the checked A2B clut stage reads a node of zeros (L 0, a -100, b -100)";
+inline constexpr const char* kNoProfileOthersPass =
+    "; the other checked stages pass colours through unchanged";
 
 // The update check and the version message.
 inline constexpr const char* kVersionPrefix = "Version ";

@@ -75,13 +75,13 @@ TEST_F(AppTest, LongCommandsShowTheWaitCursorWhileTheyWorkAndAlwaysRestoreIt) {
          },
          {"File not found @ none"}, false},
         {"PROCESS", [&] { app->cm->Button2->click(); }, {}, false},
-        {"Build Table", [&] { app->clutgen->Button1->click(); }, {}, false},
+        {"Build Table", [&] { app->clutgen->Button1->click(); }, {}, true},
         {"Save",
          [&] {
              toolkit.saveAnswers.push_back((dir / "saved.icm").string());
              Menu("Save1")->trigger();
          },
-         {folder + " @ none"}, false},
+         {folder + " @ none"}, true},
         {"Save on a full disk",
          [&] {
              toolkit.saveAnswers.push_back((dir / "full.icm").string());

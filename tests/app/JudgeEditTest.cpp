@@ -70,6 +70,7 @@ TEST_F(AppTest, UndoAndRedoNameTheirStepAndRestoreTheSavedBytes) {
     Menu("b2aInLUT1")->trigger();
     app->clutgen->show();
     app->clutgen->Button1->click();  // Build Table
+    EXPECT_EQ(LogLines().back(), "B2A0 CLUT rebuilt: 9^3 nodes");
     EXPECT_EQ(undo->text(), "Undo Build Table");
     EXPECT_NE(app->slice->Image1->raster(), sliceBefore) << "the slice follows the edit";
 

@@ -172,18 +172,71 @@ TEST_F(AppTest, SaveOnAFullDiskSaysSoAndKeepsTheOldFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "savepath.txt"));  // the command stopped at the save
 }
 
-TEST_F(AppTest, ChecksStagesWithoutAProfileSayTheyPassColoursThrough) {
-    app->cm->Checka2bintab->setChecked(true);
-    app->cm->Button3->click();
-    EXPECT_EQ(toolkit.messages, std::vector<std::string>{
-                                    "No profile loaded: checked table and CLUT stages pass colours through unchanged."});
-    EXPECT_EQ(LogLines().size(), 4u);
+TEST_F(AppTest, ChecksStagesWithoutAProfileSayWhatTheyDo) {
+    struct Case {
+        bool inTable, clut;
+        std::string message;
+    };
+    const std::string zeroNode =
+        "No profile loaded: the checked A2B clut stage reads a node of zeros (L 0, a -100, b -100)";
+    const Case cases[] = {
+        {true, false,
+         "No profile loaded: checked table and CLUT stages pass colours through unchanged."},
+        {false, true, zeroNode + "."},
+        {true, true, zeroNode + "; the other checked stages pass colours through unchanged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        toolkit.messages.clear();
+        app->cm->Checka2bintab->setChecked(c.inTable);
+        app->cm->Checka2bclut->setChecked(c.clut);
+        app->cm->Button3->click();
+        EXPECT_EQ(toolkit.messages, std::vector<std::string>{c.message});
+        const std::vector<std::string> log = LogLines();
+        ASSERT_EQ(log.size(), 4u);
+        if (c.clut) {
+            EXPECT_EQ(log[1], "Lab 0 -100 -100");
+        }
+    }
 
     // PROCESS before any image: the message, and nothing drawn.
+    app->cm->Checka2bclut->setChecked(false);
     toolkit.messages.clear();
     app->cm->Button2->click();
     EXPECT_EQ(toolkit.messages.size(), 1u);
     EXPECT_TRUE(app->cm->Image2->raster().empty());
+}
+
+TEST_F(AppTest, AnUnusableA2BClutGivesTheSameResultWhateverRanBefore) {
+    Bytes curve(64, 0);
+    std::copy_n("curv", 4, curve.begin());
+    WriteBytes(dir / "refused.icm", BuildProfile({{"A2B0", curve}, {"B2A0", curve}}));
+    WriteLcmsLutProfile(dir / "lcms.icm", {.gridPoints = 5});
+    WriteBytes(dir / "photo.bmp", BuildBmp(24, 40, 20, PatternRgb(40, 20)));
+    toolkit.openAnswers.push_back((dir / "photo.bmp").string());
+    app->cm->Button1->click();
+    app->cm->Checka2bclut->setChecked(true);
+
+    LoadProfileFile(dir / "refused.icm");
+    toolkit.messages.clear();
+    app->cm->Button2->click();
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0].rfind("A2B0 refused: type 'curv' is neither mft1 nor mft2: the "
+                                        "checked A2B clut stage reads a node of zeros",
+                                        0),
+              0u)
+        << toolkit.messages[0];
+    const Raster first = app->cm->Image2->raster();
+
+    // Other colours and another profile in between change nothing.
+    app->cm->Spinred->setValue(7);
+    app->cm->Button3->click();
+    LoadProfileFile(dir / "lcms.icm");
+    app->cm->Button2->click();
+    EXPECT_NE(app->cm->Image2->raster(), first);
+    LoadProfileFile(dir / "refused.icm");
+    app->cm->Button2->click();
+    EXPECT_EQ(app->cm->Image2->raster(), first);
 }
 
 TEST_F(AppTest, MenuCommandsWipePlotSliceAndSwitchTheFormulas) {
@@ -275,8 +328,10 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
     EXPECT_EQ(app->context.workspace.profile->b2a.inTable, b2aBefore.inTable);
 
     toolkit.messages.clear();
+    app->textform->hide();
     Menu("a2bInLUT1")->trigger();
     EXPECT_EQ(toolkit.messages, std::vector<std::string>{"clut type 2"});
+    EXPECT_TRUE(app->textform->isVisible()) << "the log shows what the wipe did";
     EXPECT_EQ(LogLines().back(), "A2B0 input tables wiped to the identity (2 entries each)");
 
     Menu("details1")->trigger();
@@ -286,8 +341,10 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
     EXPECT_EQ(details.back(), "B2A0 refused: type 'curv' is neither mft1 nor mft2");
 
     toolkit.messages.clear();
+    app->textform->hide();
     toolkit.saveAnswers.push_back((dir / "out.icm").string());
     Menu("Save1")->trigger();
+    EXPECT_TRUE(app->textform->isVisible()) << "the log shows that the save succeeded";
     const std::string saved = "Profile saved: " + (dir / "out.icm").string() + " (" +
                               std::to_string(ReadBytes(dir / "half.icm").size()) + " bytes)";
     EXPECT_EQ(LogLines().back(), saved);

@@ -51,7 +51,7 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramWhateverToolWindowIsOpen) {
     const std::pair<const char*, QWidget*> toolWindows[] = {
         {"log", app->textform.get()},       {"B2A slice", app->slice.get()},
         {"A2B slice", app->labslice.get()}, {"curve", app->curve.get()},
-        {"generator", app->clutgen.get()},
+        {"generator", app->clutgen.get()},  {"round-trip report", app->report.get()},
     };
     for (auto [name, window] : toolWindows) {
         SCOPED_TRACE(name);

@@ -1,6 +1,7 @@
 // huecast-cli run as a user runs it: the built binary on real files.
 #include <gtest/gtest.h>
 
+#include "clutgen/SettingsFile.h"
 #include "color/PixelTest.h"
 #include "profile/ProfileFile.h"
 #include "imagefile/QtImageDecoder.h"
@@ -62,12 +63,28 @@ TEST(CliWipe, ResetsTheNamedTablesAndSaysTheClutType) {
 TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
     TempDir dir;
     WriteBytes(dir / "short.icm", Bytes(100, 0));
+    WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
+    WriteSettingsFile(dir / "s.ini", GeneratorSettings{});
+    WriteBytes(dir / "img.bmp", BuildBmp(24, 2, 1, {10, 20, 30, 200, 100, 50}));
+    const std::string p = (dir / "p.icm").string(), s = (dir / "s.ini").string(),
+                      img = (dir / "img.bmp").string(), absent = (dir / "absent").string();
     struct Case {
         std::vector<std::string> args;
         int status;
         std::string errStart;
     };
+    // With several paths on the line, the message names the one at fault.
     const Case cases[] = {
+        {{"process", p, absent + ".bmp", (dir / "o.png").string()}, 1,
+         "huecast-cli: " + absent + ".bmp: File not found\n"},
+        {{"process", p, img, absent + "/o.png"}, 1, "huecast-cli: " + absent + "/o.png: File not found\n"},
+        {{"save", p, absent + "/x.icc"}, 1, "huecast-cli: " + absent + "/x.icc: File not found\n"},
+        {{"build", absent + ".icm", s, (dir / "o.icm").string()}, 1,
+         "huecast-cli: " + absent + ".icm: File not found\n"},
+        {{"build", p, absent + ".ini", (dir / "o.icm").string()}, 1,
+         "huecast-cli: " + absent + ".ini: File not found\n"},
+        {{"build", p, s, absent + "/o.icm"}, 1,
+         "cast3\nhuecast-cli: " + absent + "/o.icm: File not found\n"},  // the settings file's version first
         {{}, 2, "usage: huecast-cli"},
         {{"frobnicate"}, 2, "huecast-cli: unknown command 'frobnicate'"},
         {{"tags"}, 2, "huecast-cli: tags takes 1 arguments, not 0"},
