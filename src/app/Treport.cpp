@@ -15,12 +15,29 @@ QString Figure(double v) {
     return text;
 }
 
-void AddRow(QTableWidget* table, const QString& label, double before, double after) {
+QString LabText(const Lab& lab) {
+    return Figure(lab[0]) + " " + Figure(lab[1]) + " " + Figure(lab[2]);
+}
+
+void AddRow(QTableWidget* table, const QString& label, const QStringList& cells) {
     const int row = table->rowCount();
     table->insertRow(row);
     table->setVerticalHeaderItem(row, new QTableWidgetItem(label));
-    table->setItem(row, 0, new QTableWidgetItem(Figure(before)));
-    table->setItem(row, 1, new QTableWidgetItem(Figure(after)));
+    for (int column = 0; column < cells.size(); ++column)
+        table->setItem(row, column, new QTableWidgetItem(cells[column]));
+}
+
+void AddRow(QTableWidget* table, const QString& label, double first, double second) {
+    AddRow(table, label, {Figure(first), Figure(second)});
+}
+
+QTableWidget* FigureTable(QWidget* parent, const char* name, const QStringList& columns) {
+    auto* table = new QTableWidget(0, static_cast<int>(columns.size()), parent);
+    table->setObjectName(name);
+    table->setHorizontalHeaderLabels(columns);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return table;
 }
 
 }  // namespace
@@ -31,11 +48,15 @@ Treport::Treport() {
     Status = new QLabel(this);
     Status->setObjectName("Status");
     Status->setWordWrap(true);
-    Table = new QTableWidget(0, 2, this);
-    Table->setObjectName("Table");
-    Table->setHorizontalHeaderLabels({"before", "after"});
-    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Table = FigureTable(this, "Table", {"before", "after"});
+    Effect = FigureTable(this, "Effect", {"mean", "max"});
+    Worst = FigureTable(this, "Worst", {"device RGB", "Lab1", "Lab2", "CIEDE2000"});
+    auto* effectCaption = new QLabel(
+        "what the edit moves: CIEDE2000 between A2B0(B2A0 before(Lab1)) and A2B0(B2A0 "
+        "after(Lab1)) over the device grid",
+        this);
+    auto* worstCaption = new QLabel("the ten worst colours of the profile as it is now", this);
+    effectCaption->setWordWrap(true);
     Histogram = new ImageControl(this, kPlotWidth, kPlotHeight);
     Histogram->setObjectName("Histogram");
     Neutrals = new ImageControl(this, kPlotWidth, kPlotHeight);
@@ -54,11 +75,16 @@ Treport::Treport() {
     layout->addWidget(Histogram, 2, 1);
     layout->addWidget(neutralCaption, 3, 1);
     layout->addWidget(Neutrals, 4, 1);
-    resize(760, 560);
+    layout->addWidget(effectCaption, 5, 0);
+    layout->addWidget(Effect, 6, 0);
+    layout->addWidget(worstCaption, 5, 1);
+    layout->addWidget(Worst, 6, 1);
+    resize(900, 860);
 }
 
 void Treport::Refresh(const std::vector<uint8_t>& loaded, const ProfileStore& now) {
-    Table->setRowCount(0);
+    for (QTableWidget* table : {Table, Effect, Worst})
+        table->setRowCount(0);
     try {
         ShowReport(ComputeReport(loaded, CurrentProfileBytes(now)));
     } catch (const ReportError& e) {
@@ -89,11 +115,15 @@ void Treport::ShowReport(const RoundTripReport& r) {
     for (int s = 0; s < kSectorCount; ++s)
         AddRow(Table, QString("mean, %1").arg(kSectorNames[s]), b.sectors[s].mean,
                a.sectors[s].mean);
-    // The edit's effect has one value per row: its mean and its max.
-    AddRow(Table, "edit effect (mean, max)", r.effect.mean, r.effect.max);
+    AddRow(Effect, "all", r.effect.mean, r.effect.max);
     for (int s = 0; s < kSectorCount; ++s)
-        AddRow(Table, QString("edit effect, %1").arg(kSectorNames[s]), r.effect.sectors[s].mean,
-               r.effect.sectors[s].max);
+        AddRow(Effect, kSectorNames[s], r.effect.sectors[s].mean, r.effect.sectors[s].max);
+    for (size_t i = 0; i < a.worst.size(); ++i) {
+        const RoundTripColor& c = a.worst[i];
+        AddRow(Worst, QString::number(i + 1),
+               {QString("%1 %2 %3").arg(c.device[0]).arg(c.device[1]).arg(c.device[2]),
+                LabText(c.lab1), LabText(c.lab2), Figure(c.deltaE)});
+    }
     Histogram->SetRaster(DrawDeltaHistogram(b.deltas, a.deltas));
     Neutrals->SetRaster(DrawNeutralRamp(b.neutralRamp, a.neutralRamp));
 }

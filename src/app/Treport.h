@@ -22,7 +22,9 @@ class Treport : public QWidget {
     void RefreshIfShown(const std::vector<uint8_t>& loaded, const ProfileStore& now);
 
     QLabel* Status;
-    QTableWidget* Table;
+    QTableWidget* Table;   // the figures before and after
+    QTableWidget* Effect;  // how far the edit moves colours: mean and max, all and by sector
+    QTableWidget* Worst;   // the ten worst colours now: device RGB, Lab1, Lab2, CIEDE2000
     ImageControl* Histogram;
     ImageControl* Neutrals;
 

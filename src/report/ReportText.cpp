@@ -1,6 +1,7 @@
 #include "report/ReportText.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace huecast {
 namespace {
@@ -27,7 +28,10 @@ std::string Num(double v) {
 }
 
 std::string LabJson(const Lab& lab) {
-    return "[" + Num(lab[0]) + ", " + Num(lab[1]) + ", " + Num(lab[2]) + "]";
+    std::string json = "[";
+    for (int i = 0; i < 3; ++i)
+        json.append(i ? ", " : "").append(Num(lab[i]));
+    return json + "]";
 }
 
 std::string SectorsJson(const std::array<SectorFigures, kSectorCount>& sectors) {
@@ -77,11 +81,13 @@ std::string ReportAsText(const RoundTripReport& r) {
     text += "mean by hue sector:\n";
     for (int s = 0; s < kSectorCount; ++s)
         text += Row(kSectorNames[s], b.sectors[s].mean, a.sectors[s].mean);
-    text += "worst colours (after):\n";
-    for (const RoundTripColor& c : a.worst) {
-        text += "  RGB " + std::to_string(c.device[0]) + " " + std::to_string(c.device[1]) + " " +
-                std::to_string(c.device[2]) + ": Lab1 " + LabText(c.lab1) + ", Lab2 " +
-                LabText(c.lab2) + ", dE " + Fixed(c.deltaE, 2) + "\n";
+    for (const auto& [name, figures] : {std::pair{"before", &b}, std::pair{"after", &a}}) {
+        text += std::string("worst colours (") + name + "):\n";
+        for (const RoundTripColor& c : figures->worst) {
+            text += "  RGB " + std::to_string(c.device[0]) + " " + std::to_string(c.device[1]) +
+                    " " + std::to_string(c.device[2]) + ": Lab1 " + LabText(c.lab1) + ", Lab2 " +
+                    LabText(c.lab2) + ", dE " + Fixed(c.deltaE, 2) + "\n";
+        }
     }
     text += "edit effect, A2B0(B2A0 before(Lab1)) against A2B0(B2A0 after(Lab1)):\n";
     text += "  all                   mean " + Fixed(r.effect.mean, 2) + ", max " +

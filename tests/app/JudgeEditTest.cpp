@@ -33,7 +33,13 @@ TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {
               "Round trip A2B0 -> B2A0 -> A2B0 th");
     const std::string mean = Cell(report.Table, "mean", 0);
     EXPECT_EQ(Cell(report.Table, "mean", 1), mean) << "nothing edited yet";
-    EXPECT_EQ(Cell(report.Table, "edit effect (mean, max)", 0), "0.00");
+    EXPECT_EQ(Cell(report.Effect, "all", 0), "0.00");
+    EXPECT_EQ(Cell(report.Effect, "all", 1), "0.00");
+    ASSERT_EQ(report.Worst->rowCount(), 10);
+    EXPECT_GE(std::stod(report.Worst->item(0, 3)->text().toStdString()),
+              std::stod(report.Worst->item(9, 3)->text().toStdString()))
+        << "largest first";
+    EXPECT_EQ(report.Worst->item(0, 3)->text().toStdString(), Cell(report.Table, "max", 1));
     EXPECT_EQ(report.Histogram->raster().width, kPlotWidth);
     EXPECT_EQ(report.Neutrals->raster().width, kPlotWidth);
 
@@ -41,10 +47,16 @@ TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {
     Menu("b2aOutLUT1")->trigger();  // resets the square-root curves: colours come back wrong
     EXPECT_EQ(Cell(report.Table, "mean", 0), mean);
     EXPECT_GT(std::stod(Cell(report.Table, "mean", 1)), std::stod(mean) + 2);
-    EXPECT_GT(std::stod(Cell(report.Table, "edit effect (mean, max)", 0)), 2);
+    EXPECT_GT(std::stod(Cell(report.Effect, "all", 0)), 2);
+    EXPECT_GE(std::stod(Cell(report.Effect, "all", 1)), std::stod(Cell(report.Effect, "all", 0)));
 
     Menu("Undo1")->trigger();
     EXPECT_EQ(Cell(report.Table, "mean", 1), mean);
+
+    app->clutgen->show();
+    app->clutgen->Button1->click();  // Build Table: a new CLUT, new figures
+    EXPECT_NE(Cell(report.Table, "mean", 1), mean);
+    EXPECT_GT(std::stod(Cell(report.Effect, "all", 0)), 0);
 
     // A profile Little CMS refuses: its message, no figures; the rest works as before.
     WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
@@ -52,6 +64,7 @@ TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {
     EXPECT_EQ(report.Status->text().toStdString().rfind("Little CMS cannot open this profile: ", 0),
               0u);
     EXPECT_EQ(report.Table->rowCount(), 0);
+    EXPECT_EQ(report.Worst->rowCount(), 0);
     app->cm->Button3->click();
     EXPECT_EQ(LogLines().size(), 4u);
 }

@@ -27,7 +27,8 @@ TEST(CliReport, TextJsonAndTheProfileBeforeAnEdit) {
               "(17^3 grid and 33 "
               "neutrals)");
     for (const char* row :
-         {"  mean ", "  95th percentile ", "  neutral max |b*| ", "worst colours (after):",
+         {"  mean ", "  95th percentile ", "  neutral max |b*| ", "worst colours (before):",
+          "worst colours (after):",
           "edit effect, A2B0(B2A0 before(Lab1)) against A2B0(B2A0 after(Lab1)):"})
         EXPECT_NE(text.out.find(row), std::string::npos) << row;
 
@@ -36,6 +37,19 @@ TEST(CliReport, TextJsonAndTheProfileBeforeAnEdit) {
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
     EXPECT_GT(root["after"]["mean"].toDouble(), root["before"]["mean"].toDouble() + 2);
     EXPECT_GT(root["edit_effect"]["mean"].toDouble(), 2);
+    EXPECT_EQ(json.err, "") << "a wipe keeps the layout";
+
+    // Against a profile of another layout: the figures, and a note naming the difference.
+    WriteLcmsLutProfile(dir / "grid9.icm", {.gridPoints = 9});
+    const CliRun other = RunCli(dir, {"report", srgb, "--against", (dir / "grid9.icm").string()});
+    EXPECT_EQ(other.status, 0);
+    EXPECT_NE(other.out.find("worst colours (after):"), std::string::npos);
+    EXPECT_EQ(other.err, "huecast-cli: note: " + (dir / "grid9.icm").string() +
+                             " has another layout than " + srgb +
+                             " (\"A2B0: lut16, 3 input and 3 output channels, 9 grid points, 1024 "
+                             "input and 1024 output table entries\" against \"A2B0: lut16, 3 input "
+                             "and 3 output channels, 17 grid points, 2 input and 2 output "
+                             "table entries\"): the figures compare two different profiles\n");
 
     WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
     const CliRun refused = RunCli(dir, {"report", (dir / "ours.icm").string()});
