@@ -115,6 +115,8 @@ TEST_F(AppTest, SavingAnEditOfSharedDataAsksFirst) {
     PutBE32(profile, DirectoryEntry(2) + 8, GetBE32(profile, DirectoryEntry(1) + 8));
     WriteBytes(dir / "shared.icm", profile);
     LoadProfileFile(dir / "shared.icm");
+    Menu("details1")->trigger();
+    EXPECT_EQ(LogLines().back(), "B2A0 shares its data with B2A1");
 
     // Nothing edited: no question.
     toolkit.saveAnswers.push_back((dir / "plain.icm").string());

@@ -1,6 +1,7 @@
 // Commands on a profile whose LUT tags are missing, refused or empty say which tag and why, and
 // give the same result whatever ran before.
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include "CliRunner.h"
 #include "clutgen/SettingsFile.h"
@@ -144,11 +145,17 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
     PutBE32(shared, DirectoryEntry(2) + 4, GetBE32(shared, DirectoryEntry(0) + 4));
     PutBE32(shared, DirectoryEntry(3) + 4, GetBE32(shared, DirectoryEntry(0) + 4) + 20);
     WriteBytes(dir / "shared.icm", shared);
+    WriteLcmsLutProfile(dir / "linked.icm", {.gridPoints = 3, .linkedIntents = true});
     struct Case {
         std::string profile;
         std::vector<std::string> lastLines;
     };
     const Case cases[] = {
+        {(dir / "linked.icm").string(),
+         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output table entries",
+          "A2B0 shares its data with A2B1, A2B2",
+          "B2A0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output table entries",
+          "B2A0 shares its data with B2A1, B2A2"}},
         {(dir / "shared.icm").string(),
          {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 4 input and 5 output table entries",
           "A2B0 shares its data with A2B1, A2B2",
@@ -205,6 +212,25 @@ TEST(CliSharedData, SavingCommandsSayWhichIntentsChangeToo) {
         EXPECT_TRUE(std::equal(profile.begin(), profile.begin() + DirectoryEntry(4), saved.begin()))
             << "header and directory stay as they were";
     }
+
+    // The same from a profile whose intents Little CMS linked: both records warn, the edit
+    // reaches every linked intent, which Little CMS still reads as one table.
+    WriteLcmsLutProfile(dir / "linked.icm", {.gridPoints = 3, .linkedIntents = true});
+    const CliRun wipe = RunCli(dir, {"wipe", (dir / "linked.icm").string(), "b2a-out", out});
+    EXPECT_EQ(wipe.status, 0) << wipe.err;
+    EXPECT_EQ(wipe.err,
+              "B2A0 shares its data with B2A1 and B2A2: saving changes those intents too.\n"
+              "clut type 2\n");
+    EXPECT_EQ(ReadBytes(dir / "out.icm").size(), ReadBytes(dir / "linked.icm").size());
+    const LcmsLut wiped0 = ReadLcmsLut(dir / "out.icm", false);
+    EXPECT_EQ(wiped0.outCurves[0][1023], 65535);
+    EXPECT_EQ(wiped0.outCurves[0][1], 64) << "identity: 65535 spread over 1024 entries";
+    cmsHPROFILE saved = cmsOpenProfileFromFile((dir / "out.icm").c_str(), "r");
+    ASSERT_NE(saved, nullptr);
+    // Little CMS links each entry to the first one before it with the same data.
+    EXPECT_EQ(cmsTagLinkedTo(saved, cmsSigBToA1Tag), cmsSigBToA0Tag);
+    EXPECT_EQ(cmsTagLinkedTo(saved, cmsSigBToA2Tag), cmsSigBToA1Tag);
+    cmsCloseProfile(saved);
 }
 
 }  // namespace

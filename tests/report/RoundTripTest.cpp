@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 
 #include "clutgen/ClutBuilder.h"
 #include "common/MessageSink.h"
@@ -41,65 +43,153 @@ class RoundTripTest : public ::testing::Test {
     std::vector<uint8_t> loaded;
 };
 
-// Index of a device colour in the report's order: the 17^3 grid (red slowest), then the ramp.
-size_t GridIndex(int r, int g, int b) {
-    return (static_cast<size_t>(r) * 17 + g) * 17 + b;
+// The round trip through Little CMS written out in the test, one colour at a time.
+class LcmsEngine {
+  public:
+    explicit LcmsEngine(const std::vector<uint8_t>& bytes)
+        : profile_(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()))),
+          lab_(cmsCreateLab4Profile(nullptr)),
+          forward_(cmsCreateTransform(profile_, TYPE_RGB_16, lab_, TYPE_Lab_DBL, INTENT_PERCEPTUAL,
+                                      cmsFLAGS_NOOPTIMIZE)),
+          back_(cmsCreateTransform(lab_, TYPE_Lab_DBL, profile_, TYPE_RGB_16, INTENT_PERCEPTUAL,
+                                   cmsFLAGS_NOOPTIMIZE)) {}
+    ~LcmsEngine() {
+        cmsDeleteTransform(forward_);
+        cmsDeleteTransform(back_);
+        cmsCloseProfile(lab_);
+        cmsCloseProfile(profile_);
+    }
+    cmsCIELab ToLab(std::array<int, 3> rgb8) const {
+        const cmsUInt16Number device[3] = {cmsUInt16Number(rgb8[0] * 257),
+                                           cmsUInt16Number(rgb8[1] * 257),
+                                           cmsUInt16Number(rgb8[2] * 257)};
+        cmsCIELab lab;
+        cmsDoTransform(forward_, device, &lab, 1);
+        return lab;
+    }
+    // A2B0(B2A0(lab)) through `back`'s B2A0.
+    cmsCIELab Through(const LcmsEngine& back, const cmsCIELab& lab) const {
+        cmsUInt16Number device[3];
+        cmsDoTransform(back.back_, &lab, device, 1);
+        cmsCIELab again;
+        cmsDoTransform(forward_, device, &again, 1);
+        return again;
+    }
+
+  private:
+    cmsHPROFILE profile_, lab_;
+    cmsHTRANSFORM forward_, back_;
+};
+
+// The report's colours: the 17^3 grid of 8-bit steps of 255/16 (red slowest), then the
+// 33-step neutral ramp.
+std::vector<std::array<int, 3>> ReportColours() {
+    std::vector<std::array<int, 3>> colours;
+    const auto step = [](int i, int steps) { return int(std::lround(255.0 * i / (steps - 1))); };
+    for (int r = 0; r < 17; ++r)
+        for (int g = 0; g < 17; ++g)
+            for (int b = 0; b < 17; ++b)
+                colours.push_back({step(r, 17), step(g, 17), step(b, 17)});
+    for (int i = 0; i < 33; ++i)
+        colours.push_back({step(i, 33), step(i, 33), step(i, 33)});
+    return colours;
+}
+
+// The hue group of a Lab colour: chroma under 5 is neutral, else the nearest of the hue centres
+// Yellow 0, Red 60, Magenta 120, Blue 180, Cyan 240, Green 300 degrees from +b towards +a.
+int HueGroup(const cmsCIELab& lab) {
+    if (std::sqrt(lab.a * lab.a + lab.b * lab.b) < 5)
+        return 6;
+    double degrees = std::atan2(lab.a, lab.b) * 180 / M_PI;
+    if (degrees < 0)
+        degrees += 360;
+    return int(std::floor((degrees + 30) / 60)) % 6;
+}
+
+// The value below which a share q of the sorted values lies, linear between neighbours.
+double Percentile(std::vector<double> v, double q) {
+    std::sort(v.begin(), v.end());
+    const double at = q * double(v.size() - 1);
+    const size_t i = size_t(at);
+    return i + 1 < v.size() ? v[i] + (at - double(i)) * (v[i + 1] - v[i]) : v[i];
 }
 
 TEST_F(RoundTripTest, FiguresAreThoseLittleCmsGivesColourByColour) {
     EXPECT_EQ(loaded, ReadBytes(dir / "srgb.icm")) << "no edit: the bytes as loaded";
     const RoundTripFigures f = ComputeRoundTrip(loaded);
-    ASSERT_EQ(f.colors, 17 * 17 * 17 + 33);
-    ASSERT_EQ(f.deltas.size(), size_t(f.colors));
+    const std::vector<std::array<int, 3>> colours = ReportColours();
+    ASSERT_EQ(f.colors, int(colours.size()));
+    ASSERT_EQ(f.deltas.size(), colours.size());
 
-    cmsHPROFILE profile =
-        cmsOpenProfileFromMem(loaded.data(), static_cast<cmsUInt32Number>(loaded.size()));
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM forward = cmsCreateTransform(profile, TYPE_RGB_16, lab, TYPE_Lab_DBL,
-                                               INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-    cmsHTRANSFORM back = cmsCreateTransform(lab, TYPE_Lab_DBL, profile, TYPE_RGB_16,
-                                            INTENT_PERCEPTUAL, cmsFLAGS_NOOPTIMIZE);
-    struct Case {
-        std::array<int, 3> grid;  // grid steps of 255/16
-        size_t index;
-    };
-    const Case cases[] = {{{0, 0, 0}, GridIndex(0, 0, 0)},
-                          {{16, 0, 0}, GridIndex(16, 0, 0)},
-                          {{3, 9, 14}, GridIndex(3, 9, 14)},
-                          {{16, 16, 16}, GridIndex(16, 16, 16)}};
-    for (const auto& c : cases) {
-        cmsUInt16Number device[3], again[3];
-        for (int ch = 0; ch < 3; ++ch)
-            device[ch] = static_cast<cmsUInt16Number>(std::lround(255.0 * c.grid[ch] / 16) * 257);
-        cmsCIELab lab1, lab2;
-        cmsDoTransform(forward, device, &lab1, 1);
-        cmsDoTransform(back, &lab1, again, 1);
-        cmsDoTransform(forward, again, &lab2, 1);
-        EXPECT_NEAR(f.deltas[c.index], cmsCIE2000DeltaE(&lab1, &lab2, 1, 1, 1), 1e-9) << c.index;
+    // By hand: the primaries of sRGB fall into their own hue groups, grey into the neutrals.
+    const LcmsEngine lcms(loaded);
+    const std::pair<std::array<int, 3>, int> groups[] = {
+        {{255, 255, 0}, 0}, {{255, 0, 0}, 1}, {{0, 255, 255}, 4}, {{0, 255, 0}, 5}, {{128, 128, 128}, 6}};
+    for (const auto& [rgb, group] : groups)
+        EXPECT_EQ(HueGroup(lcms.ToLab(rgb)), group) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+
+    std::vector<double> deltas;
+    std::array<double, 7> sectorSum{};
+    std::array<int, 7> sectorCount{};
+    double neutralA = 0, neutralB = 0;
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const cmsCIELab lab1 = lcms.ToLab(colours[i]), lab2 = lcms.Through(lcms, lab1);
+        deltas.push_back(cmsCIE2000DeltaE(&lab1, &lab2, 1, 1, 1));
+        EXPECT_NEAR(f.deltas[i], deltas.back(), 1e-9) << i;
+        sectorSum[HueGroup(lab1)] += deltas.back();
+        ++sectorCount[HueGroup(lab1)];
+        if (i >= 17 * 17 * 17) {
+            neutralA = std::max(neutralA, std::abs(lab2.a));
+            neutralB = std::max(neutralB, std::abs(lab2.b));
+        }
     }
-    cmsDeleteTransform(forward);
-    cmsDeleteTransform(back);
-    cmsCloseProfile(lab);
-    cmsCloseProfile(profile);
+    const double sum = std::accumulate(deltas.begin(), deltas.end(), 0.0);
+    EXPECT_NEAR(f.mean, sum / double(deltas.size()), 1e-9);
+    EXPECT_NEAR(f.median, Percentile(deltas, 0.5), 1e-9);
+    EXPECT_NEAR(f.p95, Percentile(deltas, 0.95), 1e-9);
+    EXPECT_EQ(f.max, *std::max_element(deltas.begin(), deltas.end()));
+    EXPECT_NEAR(f.neutralMaxA, neutralA, 1e-9);
+    EXPECT_NEAR(f.neutralMaxB, neutralB, 1e-9);
+    for (int s = 0; s < 7; ++s) {
+        EXPECT_EQ(f.sectors[s].count, sectorCount[s]) << kSectorNames[s];
+        EXPECT_NEAR(f.sectors[s].mean, sectorCount[s] ? sectorSum[s] / sectorCount[s] : 0, 1e-9)
+            << kSectorNames[s];
+    }
+    std::vector<double> largest = deltas;
+    std::sort(largest.rbegin(), largest.rend());
+    ASSERT_EQ(f.worst.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(f.worst[i].deltaE, largest[i]);
+        const cmsCIELab lab1 = lcms.ToLab(f.worst[i].device);
+        EXPECT_NEAR(f.worst[i].lab1[0], lab1.L, 1e-9);
+    }
 
-    // By hand: an sRGB profile sampled on 17 points goes round within a few tenths, white stays
-    // white and the neutral ramp stays neutral.
+    // An sRGB profile sampled on 17 points goes round within a few tenths, white stays white
+    // and the neutral ramp stays neutral.
     EXPECT_LT(f.mean, 1.0);
-    EXPECT_LE(f.median, f.p95);
-    EXPECT_LE(f.p95, f.max);
-    EXPECT_EQ(f.worst.size(), 10u);
-    EXPECT_EQ(f.worst.front().deltaE, f.max);
-    EXPECT_TRUE(std::is_sorted(f.worst.begin(), f.worst.end(),
-                               [](auto& x, auto& y) { return x.deltaE > y.deltaE; }));
     ASSERT_EQ(f.neutralRamp.size(), 33u);
     EXPECT_NEAR(f.neutralRamp.back()[0], 100, 0.5);
     EXPECT_LT(f.neutralMaxA, 1.0);
     EXPECT_LT(f.neutralMaxB, 1.0);
-    int counted = 0;
-    for (const SectorFigures& s : f.sectors)
-        counted += s.count;
-    EXPECT_EQ(counted, f.colors);
-    EXPECT_GT(f.sectors[kSectorCount - 1].count, 33) << "the ramp and the grid's greys are neutral";
+}
+
+// The edit's effect: A2B0(B2A0 before(Lab1)) against A2B0(B2A0 after(Lab1)) over the grid.
+TEST_F(RoundTripTest, EditEffectIsThatOfLittleCmsColourByColour) {
+    WipeOutLut(store->b2a);
+    const std::vector<uint8_t> wiped = CurrentProfileBytes(*store);
+    const RoundTripReport report = ComputeReport(loaded, wiped);
+    const LcmsEngine before(loaded), after(wiped);
+    const std::vector<std::array<int, 3>> colours = ReportColours();
+    double sum = 0, max = 0;
+    for (size_t i = 0; i < size_t(17 * 17 * 17); ++i) {
+        const cmsCIELab lab1 = before.ToLab(colours[i]);
+        const cmsCIELab x = before.Through(before, lab1), y = before.Through(after, lab1);
+        const double dE = cmsCIE2000DeltaE(&x, &y, 1, 1, 1);
+        sum += dE;
+        max = std::max(max, dE);
+    }
+    EXPECT_NEAR(report.effect.mean, sum / (17 * 17 * 17), 1e-9);
+    EXPECT_EQ(report.effect.max, max);
 }
 
 // Resetting B2A0's square-root output curves spoils the round trip; a build at saturation 0

@@ -162,8 +162,13 @@ void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions
     const double b2aMatrix[9] = {0.75, -0.5, 0.0, 0.25, 1.0, 0.03125, 0.0, -0.125, 1.5};
     cmsPipeline* a2b = MakeLut(options, 7, a2bMatrix);
     cmsPipeline* b2a = MakeLut(options, 99, b2aMatrix);
-    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) && cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
-                    cmsSaveProfileToFile(profile, path.c_str());
+    bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) && cmsWriteTag(profile, cmsSigBToA0Tag, b2a);
+    if (options.linkedIntents)
+        ok = ok && cmsLinkTag(profile, cmsSigAToB1Tag, cmsSigAToB0Tag) &&
+             cmsLinkTag(profile, cmsSigAToB2Tag, cmsSigAToB0Tag) &&
+             cmsLinkTag(profile, cmsSigBToA1Tag, cmsSigBToA0Tag) &&
+             cmsLinkTag(profile, cmsSigBToA2Tag, cmsSigBToA0Tag);
+    ok = ok && cmsSaveProfileToFile(profile, path.c_str());
     cmsPipelineFree(a2b);
     cmsPipelineFree(b2a);
     cmsCloseProfile(profile);

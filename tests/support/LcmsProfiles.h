@@ -13,6 +13,9 @@ struct LcmsLutOptions {
     bool eightBit = false;  // lut8 (mft1) tags instead of lut16 (mft2)
     int gridPoints = 9;
     int curveEntries = 1024;  // lut16 only; lut8 tables always have 256
+    // A2B1 and A2B2 linked to A2B0's data, B2A1 and B2A2 to B2A0's (cmsLinkTag), as profiling
+    // tools store intents that share a table.
+    bool linkedIntents = false;
 };
 
 // A v2 RGB output profile with Lab PCS whose A2B0 and B2A0 are matrix + curves + CLUT + curves.
