@@ -4,12 +4,13 @@
 
 namespace huecast::app {
 
-HueCastApp::HueCastApp(Toolkit* toolkit) {
+HueCastApp::HueCastApp(Toolkit* toolkit, std::filesystem::path settingsFolder) {
     if (!toolkit) {
         qtToolkit_ = std::make_unique<QtToolkit>();
         toolkit = qtToolkit_.get();
     }
     context.toolkit = toolkit;
+    context.workspace.settingsFolder = std::move(settingsFolder);
     cm = std::make_unique<Tcm>(context);
     context.cm = cm.get();
     yesorno = std::make_unique<TYesorno>(cm.get());

@@ -5,6 +5,7 @@
 
 #include "app/AppContext.h"
 #include "app/QtToolkit.h"
+#include "app/RecentProfiles.h"
 #include "app/SliceWindow.h"
 #include "app/TYesorno.h"
 #include "app/Tclutgen.h"
@@ -18,7 +19,9 @@ namespace huecast::app {
 class HueCastApp {
 public:
     // `toolkit` answers the dialogs; nothing means Qt's own dialogs and message boxes.
-    explicit HueCastApp(Toolkit* toolkit);
+    // `settingsFolder` keeps what one run leaves to the next (the recent profiles).
+    explicit HueCastApp(Toolkit* toolkit,
+                        std::filesystem::path settingsFolder = DefaultSettingsFolder());
     ~HueCastApp();
 
     AppContext context;

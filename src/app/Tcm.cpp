@@ -10,6 +10,7 @@
 #include "app/CommandGuard.h"
 #include "app/DroppedFile.h"
 #include "app/RecentProfiles.h"
+#include "common/Errors.h"
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
 #include "app/Tcurve.h"
@@ -383,7 +384,13 @@ void Tcm::LoadProfile(const std::string& path) {
 }
 
 void Tcm::RememberRecentProfile(const std::string& path) {
-    WriteRecentProfiles(WithRecentFirst(ReadRecentProfiles(), QString::fromStdString(path)));
+    const std::filesystem::path& folder = context_.workspace.settingsFolder;
+    try {
+        WriteRecentProfiles(folder, WithRecentFirst(ReadRecentProfiles(folder), QString::fromStdString(path)));
+    } catch (const IoError& e) {
+        // The profile is loaded; only the list could not be kept. The log says so, no box.
+        context_.textform->Append("Open Recent not updated: " + e.path() + ": " + e.what());
+    }
     FillRecentMenu();
 }
 
@@ -395,7 +402,7 @@ void Tcm::FillRecentMenu() {
         old->setParent(nullptr);
         old->deleteLater();
     }
-    const QStringList recent = ReadRecentProfiles();
+    const QStringList recent = ReadRecentProfiles(context_.workspace.settingsFolder);
     for (qsizetype i = 0; i < recent.size(); ++i) {
         QString caption = recent[i];
         QAction* item = recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(caption.replace("&", "&&")));

@@ -23,6 +23,7 @@ struct Workspace {
     HueTables hueTables = DeriveHueTables(generator);
     Raster source;  // the loaded image at full size
     std::filesystem::path startupFolder;
+    std::filesystem::path settingsFolder;  // the user's: the recent profiles live there
     std::string updateAddress;  // the update check's address; updateurl.txt may replace it
     std::vector<uint8_t> loadedProfileBytes;  // the profile as loaded: the report's "before"
     EditHistory history;                      // undo and redo of the record edits

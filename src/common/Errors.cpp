@@ -13,6 +13,7 @@ std::string IoErrorText(int errnoValue) {
             return msg::kFileNotFound;
         case ENAMETOOLONG:
         case ENOTDIR:
+        case ELOOP:  // symbolic links that lead round in a circle name no file
         case EINVAL:
         case EILSEQ:
             return msg::kInvalidFilename;

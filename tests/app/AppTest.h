@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QSettings>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,10 +21,12 @@ class AppTest : public ::testing::Test {
 protected:
     AppTest() : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir.path());
-        const QString settings = QString::fromStdString((dir / "user-settings").string());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope, settings + "-system");
-        app = std::make_unique<HueCastApp>(&toolkit);
+        app = NewApp();
+    }
+    // The application as a new run starts it, with the test's own settings folder, never the
+    // user's.
+    std::unique_ptr<HueCastApp> NewApp() {
+        return std::make_unique<HueCastApp>(&toolkit, dir / "user-settings" / "HueCast");
     }
     ~AppTest() override {
         app.reset();

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
-#include <QSettings>
+#include <sys/stat.h>
 
 #include "AppTest.h"
 #include "app/RecentProfiles.h"
@@ -73,11 +73,13 @@ TEST_F(FileMenuTest, OpenRecentListsTheLastEightProfilesNewestFirstAcrossRuns) {
                                   Item(5, 6), Item(6, 4), Item(7, 3), Item(8, 2)};
     EXPECT_TRUE(Recent()->isEnabled());
     EXPECT_EQ(RecentItems(), expected);
-    EXPECT_TRUE(std::filesystem::exists(dir / "user-settings" / "HueCast" / "HueCast.conf"));
+    EXPECT_EQ(ReadText(dir / "user-settings" / "HueCast" / "recent-profiles.txt"),
+              Profile(5) + "\n" + Profile(9) + "\n" + Profile(8) + "\n" + Profile(7) + "\n" +
+                  Profile(6) + "\n" + Profile(4) + "\n" + Profile(3) + "\n" + Profile(2) + "\n");
 
     // The next run offers the same list, and an item loads its profile without a dialog.
     app.reset();
-    app = std::make_unique<HueCastApp>(&toolkit);
+    app = NewApp();
     EXPECT_EQ(RecentItems(), expected);
     const size_t dialogs = toolkit.openDialogs.size();
     Find<QAction>(app->cm.get(), "Recent4")->trigger();
@@ -86,6 +88,23 @@ TEST_F(FileMenuTest, OpenRecentListsTheLastEightProfilesNewestFirstAcrossRuns) {
     EXPECT_EQ(LogLines().back(), "done");
     EXPECT_EQ(RecentItems().mid(0, 2), (QStringList{Item(1, 7), Item(2, 5)}));
     EXPECT_EQ(RecentItems().size(), 8);
+}
+
+// The list is written as every file is; where it cannot be, the profile still loads and the
+// log says why, and something that is not a file in its place (a FIFO) never blocks the program.
+TEST_F(FileMenuTest, AListThatCannotBeKeptNeverStopsALoad) {
+    WriteLcmsLutProfile(Profile(1), {.gridPoints = 3});
+    const std::filesystem::path list = dir / "user-settings" / "HueCast" / "recent-profiles.txt";
+    std::filesystem::create_directories(list.parent_path());
+    ASSERT_EQ(mkfifo(list.c_str(), 0600), 0);
+    app = NewApp();
+    EXPECT_FALSE(Recent()->isEnabled());
+    LoadProfileFile(Profile(1));
+    EXPECT_EQ(app->cm->Profname->text().toStdString(), "Profile - " + Profile(1));
+    EXPECT_TRUE(toolkit.messages.empty());
+    EXPECT_EQ(LogLines().back(), "Open Recent not updated: " + list.string() +
+                                     ": Not a regular file: nothing was written");
+    EXPECT_TRUE(std::filesystem::is_fifo(list));
 }
 
 TEST_F(FileMenuTest, ARecentProfileThatIsGoneSaysSo) {

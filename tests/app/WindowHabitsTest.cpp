@@ -253,7 +253,7 @@ TEST_F(DropTest, DroppedProfilesAndImagesLoadWithoutADialog) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.urls.first().toString().toStdString());
         app.reset();
-        app = std::make_unique<HueCastApp>(&toolkit);
+        app = NewApp();
         toolkit.messages.clear();
         EXPECT_EQ(Drop(c.urls), c.accepted);
         EXPECT_TRUE(toolkit.openDialogs.empty());

@@ -18,7 +18,7 @@ TEST(IoErrorText, MapsSystemErrorsToTheStandardTexts) {
         {ENFILE, "Too many open files"}, {EACCES, "File access denied"},
         {EROFS, "File access denied"},   {EISDIR, "File access denied"},
         {ENOSPC, "Disk full"},           {EFBIG, "Disk full"},
-        {EIO, "I/O error 5"},
+        {ELOOP, "Invalid filename"},     {EIO, "I/O error 5"},
     };
     for (const auto& c : cases) EXPECT_EQ(IoErrorText(c.err), c.text) << c.err;
 }

@@ -196,7 +196,7 @@ TEST(WriteFileReplacing, SymbolicLinksStayLinksAndTheirTargetIsReplaced) {
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.icm"));
 
     EXPECT_EQ(IoErrorTextOf([&] { WriteFileReplacing(dir / "loop1", std::string_view("x")); }),
-              "I/O error 40");
+              "Invalid filename");
     EXPECT_EQ(FolderEntries(dir / "real"), (std::vector<std::string>{"new.icm", "profile.icm"}));
 }
 
