@@ -80,7 +80,10 @@ TEST_F(AppTest, UndoAndRedoNameTheirStepAndRestoreTheSavedBytes) {
 
     Menu("slice1")->trigger();
     const Raster sliceBefore = app->slice->Image1->raster();
+    Menu("clutb2a1")->trigger();  // the B2A input curves
+    const Raster curvesBefore = app->curve->Image1->raster();
     Menu("b2aInLUT1")->trigger();
+    EXPECT_NE(app->curve->Image1->raster(), curvesBefore) << "the curves follow the wipe";
     app->clutgen->show();
     app->clutgen->Button1->click();  // Build Table
     EXPECT_EQ(LogLines().back(), "B2A0 CLUT rebuilt: 9^3 nodes");
@@ -93,6 +96,7 @@ TEST_F(AppTest, UndoAndRedoNameTheirStepAndRestoreTheSavedBytes) {
     undo->trigger();
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_EQ(app->slice->Image1->raster(), sliceBefore);
+    EXPECT_EQ(app->curve->Image1->raster(), curvesBefore);
 
     toolkit.saveAnswers.push_back((dir / "undone.icm").string());
     Menu("Save1")->trigger();

@@ -13,6 +13,7 @@
 #include "CliRunner.h"
 #include "support/LcmsProfiles.h"
 #include "support/TempDir.h"
+#include "support/TestImages.h"
 
 namespace huecast {
 namespace {
@@ -95,6 +96,64 @@ TEST(CliSafeWrite, AFileSizeLimitEndsInDiskFullWithNothingLeft) {
     EXPECT_EQ(ReadText(dir / "out.icm"), "old");
     EXPECT_EQ(EntriesBesideCapture(dir.path()),
               (std::vector<std::string>{"err.txt", "in.icm", "out.icm"}));
+}
+
+// Hostile pictures end in the reader's message naming the file, with exit status 1, the old
+// output kept and nothing left beside it, fitted or at full size.
+TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
+    TempDir dir;
+    WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
+    const Bytes bmp = BuildBmp(24, 64, 48, PatternRgb(64, 48));
+    Bytes claimsHuge = BuildBmp(24, 1, 1, {0, 0, 0});  // 29 bytes claiming 13824 x 14848
+    for (int b = 0; b < 4; ++b) {
+        claimsHuge[18 + b] = static_cast<uint8_t>(13824 >> (8 * b));
+        claimsHuge[22 + b] = static_cast<uint8_t>(14848 >> (8 * b));
+    }
+    claimsHuge.resize(29);
+    Bytes progressive = EncodeProgressiveJpeg(32, 32, PatternRgb(32, 32));
+    for (size_t i = 0; i + 8 < progressive.size(); ++i) {
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xC2) {  // frame header: 16000 x 16000
+            for (size_t at : {i + 5, i + 7}) {
+                progressive[at] = 16000 >> 8;
+                progressive[at + 1] = 16000 & 0xFF;
+            }
+            break;
+        }
+    }
+    const Bytes jpeg = EncodeJpeg(64, 48, PatternRgb(64, 48), JpegColour::kRgb, 90);
+    Bytes cutThenEnded(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
+    cutThenEnded.insert(cutThenEnded.end(), {0xFF, 0xD9});
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"short.bmp", Bytes(bmp.begin(), bmp.end() - 1), "the file is too short for its picture"},
+        {"huge.bmp", claimsHuge, "the file is too short for its header"},
+        {"huge.jpg", progressive, "512 MiB"},
+        {"cut.jpg", cutThenEnded, "Corrupt JPEG data: premature end of data segment"},
+    };
+    const std::string out = (dir / "out.png").string();
+    WriteBytes(dir / "out.png", {'o', 'l', 'd'});
+    for (const Case& c : cases) {
+        WriteBytes(dir / c.file, c.bytes);
+        for (const bool fullSize : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (fullSize ? " at full size" : ""));
+            std::vector<std::string> args = {"process", (dir / "p.icm").string(),
+                                             (dir / c.file).string(), out};
+            if (fullSize)
+                args.push_back("--full-size");
+            const CliRun run = RunCli(dir, args);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err.rfind((dir / c.file).string() + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(ReadText(dir / "out.png"), "old");
+        }
+    }
+    std::vector<std::string> expected = {"cut.jpg", "huge.bmp", "huge.jpg", "out.png", "p.icm",
+                                         "short.bmp"};
+    EXPECT_EQ(EntriesBesideCapture(dir.path()), expected);
 }
 
 }  // namespace

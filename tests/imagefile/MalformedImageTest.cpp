@@ -2,6 +2,9 @@
 // source raster as it was, or loads a complete picture; never a crash or an out-of-bounds access.
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <cstring>
 #include <memory>
 
@@ -316,6 +319,15 @@ void PolluteHeap(uint8_t pattern) {
 }
 
 // Every decoder writes every byte of the picture it returns, whatever the file leaves out.
+Bytes EncodePng(int width, int height, const Bytes& rgb) {
+    const QImage image(rgb.data(), width, height, width * 3, QImage::Format_RGB888);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG", 100);  // stored without compression: a cut lands in the rows
+    return Bytes(encoded.begin(), encoded.end());
+}
+
 TEST(MalformedImage, NoUninitialisedByteReachesAPicture) {
     const Bytes rgb24odd = BuildBmp(24, 5, 3, PatternRgb(5, 3));
     // Row 0, a skip over row 1 (delta 0, 1), row 2, end of bitmap.
@@ -325,10 +337,13 @@ TEST(MalformedImage, NoUninitialisedByteReachesAPicture) {
         BuildRle8Bmp(300, 3, {255, 1, 45, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     const Bytes jpeg = EncodeJpeg(24, 16, PatternRgb(24, 16), JpegColour::kRgb, 85);
     const Bytes tiff = BuildTiff(false, {RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3)});
+    const Bytes png = EncodePng(64, 48, PatternRgb(64, 48));
+    const Bytes jpegCut(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
     struct Case {
         const char* name;
         Bytes bytes;
         const char* file;
+        bool loads = true;  // else refused, the same way each time
     };
     const Case cases[] = {
         {"BMP without its last padding byte", Bytes(rgb24odd.begin(), rgb24odd.end() - 1), "b.bmp"},
@@ -336,6 +351,9 @@ TEST(MalformedImage, NoUninitialisedByteReachesAPicture) {
         {"RLE8 ending early", endsEarly, "b.bmp"},
         {"JPEG", jpeg, "j.jpg"},
         {"TIFF", tiff, "t.tif"},
+        {"PNG", png, "p.png"},
+        {"PNG cut in its rows", Bytes(png.begin(), png.begin() + png.size() / 2), "p.png", false},
+        {"JPEG cut in its data", jpegCut, "j.jpg", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -345,7 +363,8 @@ TEST(MalformedImage, NoUninitialisedByteReachesAPicture) {
         const Outcome second = LoadAs(c.bytes, c.file);
         PolluteHeap(0x5A);
         const Outcome third = LoadAs(c.bytes, c.file);
-        EXPECT_EQ(first.error, "");
+        EXPECT_EQ(first.error.empty(), c.loads) << first.error;
+        EXPECT_EQ(second.error.empty(), c.loads) << second.error;
         EXPECT_EQ(first.raster, second.raster);
         EXPECT_EQ(first.raster, third.raster);
     }
