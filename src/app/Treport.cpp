@@ -1,6 +1,7 @@
 #include "app/Treport.h"
 
 #include <QGridLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <cstdio>
 
@@ -51,12 +52,14 @@ Treport::Treport() {
     Table = FigureTable(this, "Table", {"before", "after"});
     Effect = FigureTable(this, "Effect", {"mean", "max"});
     Worst = FigureTable(this, "Worst", {"device RGB", "Lab1", "Lab2", "CIEDE2000"});
+    Worst->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* effectCaption = new QLabel(
         "what the edit moves: CIEDE2000 between A2B0(B2A0 before(Lab1)) and A2B0(B2A0 "
         "after(Lab1)) over the device grid",
         this);
     auto* worstCaption = new QLabel("the ten worst colours of the profile as it is now", this);
     effectCaption->setWordWrap(true);
+    worstCaption->setWordWrap(true);
     Histogram = new ImageControl(this, kPlotWidth, kPlotHeight);
     Histogram->setObjectName("Histogram");
     Neutrals = new ImageControl(this, kPlotWidth, kPlotHeight);
@@ -68,18 +71,28 @@ Treport::Treport() {
         this);
     histogramCaption->setWordWrap(true);
     neutralCaption->setWordWrap(true);
+    // The plots keep their drawn size; the tables take the rest. Above: the figures beside the
+    // two plots; below: the edit's effect beside the worst colours.
+    for (ImageControl* plot : {Histogram, Neutrals})
+        plot->setFixedSize(kPlotWidth, kPlotHeight);
+    auto* plots = new QVBoxLayout;
+    for (QWidget* w : std::initializer_list<QWidget*>{histogramCaption, Histogram, neutralCaption,
+                                                      Neutrals})
+        plots->addWidget(w);
+    plots->addStretch();
     auto* layout = new QGridLayout(this);
     layout->addWidget(Status, 0, 0, 1, 2);
-    layout->addWidget(Table, 1, 0, 4, 1);
-    layout->addWidget(histogramCaption, 1, 1);
-    layout->addWidget(Histogram, 2, 1);
-    layout->addWidget(neutralCaption, 3, 1);
-    layout->addWidget(Neutrals, 4, 1);
-    layout->addWidget(effectCaption, 5, 0);
-    layout->addWidget(Effect, 6, 0);
-    layout->addWidget(worstCaption, 5, 1);
-    layout->addWidget(Worst, 6, 1);
-    resize(900, 860);
+    layout->addWidget(Table, 1, 0);
+    layout->addLayout(plots, 1, 1);
+    layout->addWidget(effectCaption, 2, 0);
+    layout->addWidget(worstCaption, 2, 1);
+    layout->addWidget(Effect, 3, 0);
+    layout->addWidget(Worst, 3, 1);
+    layout->setRowStretch(1, 3);
+    layout->setRowStretch(3, 2);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 3);
+    resize(1000, 900);
 }
 
 void Treport::Refresh(const std::vector<uint8_t>& loaded, const ProfileStore& now) {
