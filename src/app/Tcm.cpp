@@ -457,21 +457,47 @@ void Tcm::SaveImage1Click() {
     });
 }
 
-void Tcm::a2bin1Click() { context_.curve->PlotInputTables(context_.workspace.profile->a2b); }
-void Tcm::a2bout1Click() { context_.curve->PlotOutputTables(context_.workspace.profile->a2b); }
-void Tcm::clutb2a1Click() { context_.curve->PlotInputTables(context_.workspace.profile->b2a); }
-void Tcm::b2aOut1Click() { context_.curve->PlotOutputTables(context_.workspace.profile->b2a); }
+// A view of a record without the tables it draws stays empty: a box says which tag and why.
+void Tcm::SayWhenNothingToDraw(bool nothing, const char* signature, const char* missing) {
+    if (!nothing) return;
+    const std::string why = WhyRecordIsEmpty(*context_.workspace.profile, signature);
+    context_.toolkit->ShowMessage(std::string(signature) + missing + (why.empty() ? "" : " (" + why + ")") +
+                                  ", nothing to draw");
+}
+
+void Tcm::a2bin1Click() {
+    const LutRecord& a2b = context_.workspace.profile->a2b;
+    context_.curve->PlotInputTables(a2b);
+    SayWhenNothingToDraw(a2b.inEntries <= 0, "A2B0", " has no input table entries");
+}
+void Tcm::a2bout1Click() {
+    const LutRecord& a2b = context_.workspace.profile->a2b;
+    context_.curve->PlotOutputTables(a2b);
+    SayWhenNothingToDraw(a2b.outEntries <= 0, "A2B0", " has no output table entries");
+}
+void Tcm::clutb2a1Click() {
+    const LutRecord& b2a = context_.workspace.profile->b2a;
+    context_.curve->PlotInputTables(b2a);
+    SayWhenNothingToDraw(b2a.inEntries <= 0, "B2A0", " has no input table entries");
+}
+void Tcm::b2aOut1Click() {
+    const LutRecord& b2a = context_.workspace.profile->b2a;
+    context_.curve->PlotOutputTables(b2a);
+    SayWhenNothingToDraw(b2a.outEntries <= 0, "B2A0", " has no output table entries");
+}
 
 void Tcm::N2abslice1Click() {
     context_.labslice->SetLayerToZero();
     context_.labslice->SetRecord(&context_.workspace.profile->a2b);
     context_.labslice->DrawA2BSlice();
+    SayWhenNothingToDraw(context_.labslice->Image1->raster().empty(), "A2B0", " has no CLUT");
 }
 
 void Tcm::slice1Click() {
     context_.slice->SetRecord(&context_.workspace.profile->b2a);
     context_.slice->SetLayerToZero();
     context_.slice->DrawB2ASlice();
+    SayWhenNothingToDraw(context_.slice->Image1->raster().empty(), "B2A0", " has no CLUT");
 }
 
 void Tcm::Wipe(LutRecord& record, const char* signature, bool inputTables) {

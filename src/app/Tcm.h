@@ -61,6 +61,7 @@ public:
     // After an edit of a record (a wipe, Build Table): remembers it for Undo and brings the
     // views and the report up to date. `before` is the record as it was.
     void RecordEdit(const std::string& name, RecordKind kind, const LutRecord& before);
+    void SayWhenNothingToDraw(bool nothing, const char* signature, const char* missing);
     void Button6Click();  // Check Update
     void About1Click();   // Version
 

@@ -327,6 +327,22 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
               std::vector<std::string>{"B2A0 refused: type 'curv' is neither mft1 nor mft2, nothing to wipe"});
     EXPECT_EQ(app->context.workspace.profile->b2a.inTable, b2aBefore.inTable);
 
+    // The views of a refused tag open empty and say why.
+    const std::string refused = " (B2A0 refused: type 'curv' is neither mft1 nor mft2), nothing to draw";
+    const std::pair<const char*, std::string> views[] = {
+        {"a2bin1", ""},
+        {"b2aOut1", "B2A0 has no output table entries" + refused},
+        {"clutb2a1", "B2A0 has no input table entries" + refused},
+        {"slice1", "B2A0 has no CLUT" + refused},
+    };
+    for (const auto& [item, message] : views) {
+        toolkit.messages.clear();
+        Menu(item)->trigger();
+        EXPECT_EQ(toolkit.messages, message.empty() ? std::vector<std::string>{}
+                                                    : std::vector<std::string>{message})
+            << item;
+    }
+
     toolkit.messages.clear();
     app->textform->hide();
     Menu("a2bInLUT1")->trigger();
