@@ -316,6 +316,10 @@ TEST(SpinEdit, FollowsItsRangeTypingLimitAndChangeRules) {
 // Wipes on a tag that gave no record say why and change nothing; the commands that change the
 // profile say in the log what they did; debug > details and "trace stages" add their lines.
 TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
+    Menu("b2aOutLUT1")->trigger();
+    EXPECT_EQ(toolkit.messages, std::vector<std::string>{"No profile loaded, nothing to wipe"});
+    EXPECT_EQ(LogLines(), std::vector<std::string>{"Memo1"}) << "nothing was wiped";
+
     Bytes curve(64, 0);
     std::copy_n("curv", 4, curve.begin());
     WriteBytes(dir / "half.icm", BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))}, {"B2A0", curve}}));
