@@ -465,26 +465,17 @@ void Tcm::SayWhenNothingToDraw(bool nothing, const char* signature, const char* 
                                   ", nothing to draw");
 }
 
-void Tcm::a2bin1Click() {
-    const LutRecord& a2b = context_.workspace.profile->a2b;
-    context_.curve->PlotInputTables(a2b);
-    SayWhenNothingToDraw(a2b.inEntries <= 0, "A2B0", " has no input table entries");
+void Tcm::PlotTables(const LutRecord& record, const char* signature, bool input) {
+    if (input) context_.curve->PlotInputTables(record);
+    else context_.curve->PlotOutputTables(record);
+    SayWhenNothingToDraw((input ? record.inEntries : record.outEntries) <= 0, signature,
+                         input ? " has no input table entries" : " has no output table entries");
 }
-void Tcm::a2bout1Click() {
-    const LutRecord& a2b = context_.workspace.profile->a2b;
-    context_.curve->PlotOutputTables(a2b);
-    SayWhenNothingToDraw(a2b.outEntries <= 0, "A2B0", " has no output table entries");
-}
-void Tcm::clutb2a1Click() {
-    const LutRecord& b2a = context_.workspace.profile->b2a;
-    context_.curve->PlotInputTables(b2a);
-    SayWhenNothingToDraw(b2a.inEntries <= 0, "B2A0", " has no input table entries");
-}
-void Tcm::b2aOut1Click() {
-    const LutRecord& b2a = context_.workspace.profile->b2a;
-    context_.curve->PlotOutputTables(b2a);
-    SayWhenNothingToDraw(b2a.outEntries <= 0, "B2A0", " has no output table entries");
-}
+
+void Tcm::a2bin1Click() { PlotTables(context_.workspace.profile->a2b, "A2B0", true); }
+void Tcm::a2bout1Click() { PlotTables(context_.workspace.profile->a2b, "A2B0", false); }
+void Tcm::clutb2a1Click() { PlotTables(context_.workspace.profile->b2a, "B2A0", true); }
+void Tcm::b2aOut1Click() { PlotTables(context_.workspace.profile->b2a, "B2A0", false); }
 
 void Tcm::N2abslice1Click() {
     context_.labslice->SetLayerToZero();

@@ -62,6 +62,7 @@ public:
     // views and the report up to date. `before` is the record as it was.
     void RecordEdit(const std::string& name, RecordKind kind, const LutRecord& before);
     void SayWhenNothingToDraw(bool nothing, const char* signature, const char* missing);
+    void PlotTables(const LutRecord& record, const char* signature, bool input);
     void Button6Click();  // Check Update
     void About1Click();   // Version
 

@@ -104,25 +104,8 @@ TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
     TempDir dir;
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
     const Bytes bmp = BuildBmp(24, 64, 48, PatternRgb(64, 48));
-    Bytes claimsHuge = BuildBmp(24, 1, 1, {0, 0, 0});  // 29 bytes claiming 13824 x 14848
-    for (int b = 0; b < 4; ++b) {
-        claimsHuge[18 + b] = static_cast<uint8_t>(13824 >> (8 * b));
-        claimsHuge[22 + b] = static_cast<uint8_t>(14848 >> (8 * b));
-    }
-    claimsHuge.resize(29);
-    Bytes progressive = EncodeProgressiveJpeg(32, 32, PatternRgb(32, 32));
-    for (size_t i = 0; i + 8 < progressive.size(); ++i) {
-        if (progressive[i] == 0xFF && progressive[i + 1] == 0xC2) {  // frame header: 16000 x 16000
-            for (size_t at : {i + 5, i + 7}) {
-                progressive[at] = 16000 >> 8;
-                progressive[at + 1] = 16000 & 0xFF;
-            }
-            break;
-        }
-    }
+    const Bytes progressive = EncodeProgressiveJpeg(32, 32, PatternRgb(32, 32));
     const Bytes jpeg = EncodeJpeg(64, 48, PatternRgb(64, 48), JpegColour::kRgb, 90);
-    Bytes cutThenEnded(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
-    cutThenEnded.insert(cutThenEnded.end(), {0xFF, 0xD9});
     struct Case {
         const char* file;
         Bytes bytes;
@@ -130,9 +113,9 @@ TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
     };
     const Case cases[] = {
         {"short.bmp", Bytes(bmp.begin(), bmp.end() - 1), "the file is too short for its picture"},
-        {"huge.bmp", claimsHuge, "the file is too short for its header"},
-        {"huge.jpg", progressive, "512 MiB"},
-        {"cut.jpg", cutThenEnded, "Corrupt JPEG data: premature end of data segment"},
+        {"huge.bmp", TinyBmpClaiming(13824, 14848), "the file is too short for its header"},
+        {"huge.jpg", JpegClaimingSize(progressive, 16000), "512 MiB"},
+        {"cut.jpg", CutThenEnded(jpeg), "Corrupt JPEG data: premature end of data segment"},
     };
     const std::string out = (dir / "out.png").string();
     WriteBytes(dir / "out.png", {'o', 'l', 'd'});

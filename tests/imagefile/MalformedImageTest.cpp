@@ -194,12 +194,7 @@ TEST(MalformedImage, BmpWhosePictureTheBytesCannotCoverIsRefused) {
     for (int row = 0; row < 100; ++row)
         rle.insert(rle.end(), {255, 1, 0, row == 99 ? uint8_t(1) : uint8_t(0)});
     // 29 bytes whose header claims 13824 x 14848 pixels: it used to decode to 1.22 GB.
-    Bytes tiny = BuildBmp(24, 1, 1, {0, 0, 0});
-    for (int b = 0; b < 4; ++b) {
-        tiny[18 + b] = static_cast<uint8_t>(13824 >> (8 * b));
-        tiny[22 + b] = static_cast<uint8_t>(14848 >> (8 * b));
-    }
-    tiny.resize(29);
+    const Bytes tiny = TinyBmpClaiming(13824, 14848);
     // 17 KB of run-length data claiming 16384 x 16384 pixels.
     Bytes bigRle = BuildRle8Bmp(16384, 16384, Bytes(17000, 0));
     const std::string tooShort = "the file is too short for its picture";
@@ -244,29 +239,12 @@ TEST(MalformedImage, BmpWhosePictureTheBytesCannotCoverIsRefused) {
               LoadAs(rgb24odd, "b.bmp").raster);
 }
 
-size_t FindMarker(const Bytes& jpeg, uint8_t marker, bool last) {
-    size_t found = jpeg.size();
-    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) {
-            found = i;
-            if (!last)
-                break;
-        }
-    }
-    return found;
-}
-
 // A JPEG's header can claim a picture, and a file can hold scans, far beyond what its bytes
 // justify; and data cut short stays an error when an end marker follows the cut.
 TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
     const Bytes progressive = EncodeProgressiveJpeg(32, 32, PatternRgb(32, 32));
     // A few hundred bytes whose frame header claims 16000 x 16000: it took 2.27 GB and 15 s.
-    Bytes claims = progressive;
-    const size_t frame = FindMarker(claims, 0xC2, false);
-    for (size_t at : {frame + 5, frame + 7}) {
-        claims[at] = 16000 >> 8;
-        claims[at + 1] = 16000 & 0xFF;
-    }
+    const Bytes claims = JpegClaimingSize(progressive, 16000);
     // The last scan repeated until the file has hundreds of them.
     const size_t lastScan = FindMarker(progressive, 0xDA, true);
     const size_t end = FindMarker(progressive, 0xD9, true);
@@ -277,9 +255,7 @@ TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
         bytes.insert(bytes.end(), {0xFF, 0xD9});
         return bytes;
     };
-    const Bytes baseline = EncodeJpeg(64, 64, PatternRgb(64, 64), JpegColour::kRgb, 90);
-    Bytes cutThenEnd(baseline.begin(), baseline.begin() + baseline.size() / 2);
-    cutThenEnd.insert(cutThenEnd.end(), {0xFF, 0xD9});
+    const Bytes cutThenEnd = CutThenEnded(EncodeJpeg(64, 64, PatternRgb(64, 64), JpegColour::kRgb, 90));
     struct Case {
         const char* name;
         Bytes bytes;

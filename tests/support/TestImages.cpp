@@ -253,6 +253,16 @@ Bytes BuildRle8Bmp(int width, int height, const Bytes& encoded) {
     return BmpWithHeaders(width, height, 8, 1 /* BI_RLE8 */, {0x000000, 0xFFFFFF}, encoded);
 }
 
+Bytes TinyBmpClaiming(int width, int height) {
+    Bytes tiny = BuildBmp(24, 1, 1, {0, 0, 0});
+    for (int b = 0; b < 4; ++b) {
+        tiny[18 + b] = static_cast<uint8_t>(width >> (8 * b));
+        tiny[22 + b] = static_cast<uint8_t>(height >> (8 * b));
+    }
+    tiny.resize(29);
+    return tiny;
+}
+
 // ---- JPEG ----
 
 namespace {
@@ -265,6 +275,36 @@ Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int
 
 Bytes EncodeProgressiveJpeg(int width, int height, const Bytes& rgb) {
     return EncodeJpegWith(width, height, rgb, JpegColour::kRgb, 90, true);
+}
+
+size_t FindMarker(const Bytes& jpeg, uint8_t marker, bool last) {
+    size_t found = jpeg.size();
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == marker) {
+            found = i;
+            if (!last)
+                break;
+        }
+    }
+    return found;
+}
+
+Bytes JpegClaimingSize(Bytes jpeg, uint16_t size) {
+    size_t frame = FindMarker(jpeg, 0xC0, false);
+    if (frame == jpeg.size())
+        frame = FindMarker(jpeg, 0xC2, false);
+    for (size_t at : {frame + 5, frame + 7}) {  // after length and precision: height, width
+        jpeg.at(at) = static_cast<uint8_t>(size >> 8);
+        jpeg.at(at + 1) = static_cast<uint8_t>(size & 0xFF);
+    }
+    return jpeg;
+}
+
+Bytes CutThenEnded(const Bytes& jpeg) {
+    Bytes cut(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(jpeg.size() / 2));
+    cut.push_back(0xFF);
+    cut.push_back(0xD9);
+    return cut;
 }
 
 namespace {

@@ -57,11 +57,19 @@ void RemoveField(TiffDirectory& directory, uint16_t tag);
 Bytes BuildBmp(int bitsPerPixel, int width, int height, const Bytes& rgb);
 // An 8-bit run-length bitmap with the palette black, white and the given encoded pixel data.
 Bytes BuildRle8Bmp(int width, int height, const Bytes& encoded);
+// 29 bytes: a 24-bit bitmap's header cut short, claiming a picture of width x height.
+Bytes TinyBmpClaiming(int width, int height);
 
 // ---- JPEG ----
 enum class JpegColour { kRgb, kGrey, kCmyk };
 Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int quality);
 // A progressive colour JPEG (libjpeg's simple progression).
 Bytes EncodeProgressiveJpeg(int width, int height, const Bytes& rgb);
+// Where the first (or last) marker FF `marker` starts; jpeg.size() when there is none.
+size_t FindMarker(const Bytes& jpeg, uint8_t marker, bool last);
+// `jpeg` whose frame header (baseline or progressive) claims size x size pixels.
+Bytes JpegClaimingSize(Bytes jpeg, uint16_t size);
+// The first half of `jpeg`'s bytes, then an end-of-image marker: data cut short, ended well.
+Bytes CutThenEnded(const Bytes& jpeg);
 
 }  // namespace huecast::test
