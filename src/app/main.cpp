@@ -1,6 +1,7 @@
 // huecast: the desktop application.
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 #include <QTimer>
 
 #include "app/HueCastApp.h"
@@ -10,10 +11,14 @@ int main(int argc, char** argv) {
     huecast::InstallInterruptCleanup();
     QApplication application(argc, argv);
     // The desktop entry's name, so a desktop matches the running window to its menu entry,
-    // and the installed icon (the one built in where no icon theme has it).
+    // and the icon at the sizes a window manager shows. X sends a window's icons in one
+    // request, which a 256-pixel icon alone overflows: Qt then drops the icon silently.
     QGuiApplication::setDesktopFileName("org.example.huecast");
-    QApplication::setWindowIcon(
-        QIcon::fromTheme("org.example.huecast", QIcon(":/icons/huecast-256.png")));
+    const QPixmap drawn(":/icons/huecast-256.png");
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(drawn.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QApplication::setWindowIcon(icon);
     huecast::app::HueCastApp app(nullptr);
     app.cm->show();
     // Once the window is up: a file named on the command line (a double-click in a file
