@@ -10,7 +10,6 @@
 #include "app/CommandGuard.h"
 #include "app/DroppedFile.h"
 #include "app/RecentProfiles.h"
-#include "common/Errors.h"
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
 #include "app/Tcurve.h"
@@ -19,6 +18,7 @@
 #include "color/Pipelines.h"
 #include "color/PixelTest.h"
 #include "color/ProcessImage.h"
+#include "common/Errors.h"
 #include "common/Messages.h"
 #include "imagefile/LoadImage.h"
 #include "imagefile/ImageWriter.h"
@@ -459,10 +459,7 @@ void Tcm::SaveImage1Click() {
 
 // A view of a record without the tables it draws stays empty: a box says which tag and why.
 void Tcm::SayWhenNothingToDraw(bool nothing, const char* signature, const char* missing) {
-    if (!nothing) return;
-    const std::string why = WhyRecordIsEmpty(*context_.workspace.profile, signature);
-    context_.toolkit->ShowMessage(std::string(signature) + missing + (why.empty() ? "" : " (" + why + ")") +
-                                  ", nothing to draw");
+    if (nothing) context_.toolkit->ShowMessage(NothingToDrawMessage(*context_.workspace.profile, signature, missing));
 }
 
 void Tcm::PlotTables(const LutRecord& record, const char* signature, bool input) {

@@ -41,11 +41,8 @@ void RequirePng(const std::string& out, std::string_view command) {
 // why the record is empty when its tag is missing or was refused.
 void WriteView(const Raster& image, const std::string& out, const std::string& profile,
                const ProfileStore& store, const char* signature, const std::string& missing) {
-    if (image.empty()) {
-        const std::string why = WhyRecordIsEmpty(store, signature);
-        throw HueCastError(profile + ": " + signature + missing + (why.empty() ? "" : " (" + why + ")") +
-                           ", nothing to draw");
-    }
+    if (image.empty())
+        throw HueCastError(profile + ": " + NothingToDrawMessage(store, signature, missing));
     WriteWithQImage(image, out, "png");
 }
 

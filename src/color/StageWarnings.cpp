@@ -77,6 +77,12 @@ std::string WhyRecordIsEmpty(const ProfileStore& store, const char* signature) {
     return TagProblem(store.buffer, signature).value_or("");
 }
 
+std::string NothingToDrawMessage(const ProfileStore& store, const char* signature,
+                                 const std::string& missing) {
+    const std::string why = WhyRecordIsEmpty(store, signature);
+    return signature + missing + (why.empty() ? "" : " (" + why + ")") + ", nothing to draw";
+}
+
 std::string UnusableStagesMessage(const ProfileStore& store, StageSwitches a2b,
                                   std::optional<StageSwitches> b2a) {
     std::string a2bLine = RecordLine(store, store.a2b, "A2B0", "A2B", a2b, true);

@@ -24,4 +24,9 @@ std::string UnusableStagesMessage(const ProfileStore& store, StageSwitches a2b,
 // the tag decoded and simply holds no such table.
 std::string WhyRecordIsEmpty(const ProfileStore& store, const char* signature);
 
+// A view (curves, slice) of a record without the table it draws: "B2A0 has no CLUT (B2A0
+// refused: ...), nothing to draw", `missing` being " has no CLUT" or the like.
+std::string NothingToDrawMessage(const ProfileStore& store, const char* signature,
+                                 const std::string& missing);
+
 }  // namespace huecast
