@@ -42,9 +42,12 @@ struct TagShape {
     int32_t gridPoints = 0;
 };
 
-std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int32_t offset, TagShape& shape) {
+// Offset and size are the directory's unsigned fields, taken in 64 bits so that no sum of
+// them wraps around.
+std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int64_t offset, int64_t tagSize,
+                                    TagShape& shape) {
     const std::string fileSize = " (file size " + std::to_string(buffer.bytes.size()) + ")";
-    if (offset < 0 || offset >= static_cast<int64_t>(buffer.bytes.size()))
+    if (offset >= static_cast<int64_t>(buffer.bytes.size()))
         return "data offset " + std::to_string(offset) + " lies outside the file" + fileSize;
     if (!SpanInside(buffer, offset, kHeaderBytes))
         return "the tag header at offset " + std::to_string(offset) +
@@ -89,6 +92,11 @@ std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int32_t offset,
         return "the tables need " + std::to_string(needed) + " bytes from offset " +
                std::to_string(start) + " but the file ends at " +
                std::to_string(buffer.bytes.size());
+    // Tables that fit but a size that claims more than the file: the entry is broken, and the
+    // bytes it claims would make it seem to share data with every tag after it.
+    if (tagSize > static_cast<int64_t>(buffer.bytes.size()) - offset)
+        return "the tag's size " + std::to_string(tagSize) + " at offset " + std::to_string(offset) +
+               " runs past the end of the file" + fileSize;
     return std::nullopt;
 }
 
@@ -114,7 +122,7 @@ std::optional<std::string> TagProblem(const ProfileBuffer& buffer, std::string_v
     if (index < 0) return NotFoundText(signature);
     const int64_t entry = kTagDirectoryStart + int64_t{kTagEntrySize} * index;
     TagShape shape;
-    if (auto refusal = CheckTag(buffer, ReadBigEndian32(buffer, entry + 4), shape))
+    if (auto refusal = CheckTag(buffer, ReadUnsigned32(buffer, entry + 4), ReadUnsigned32(buffer, entry + 8), shape))
         return RefusedText(signature, *refusal);
     return std::nullopt;
 }
@@ -131,18 +139,20 @@ void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view 
     }
 
     const int64_t entry = kTagDirectoryStart + int64_t{kTagEntrySize} * index;
-    record.dataOffset = ReadBigEndian32(buffer, entry + 4);
-    const int32_t tagSize = ReadBigEndian32(buffer, entry + 8);
-    log.Append("index = " + std::to_string(index) + " data @ " + std::to_string(record.dataOffset) +
+    const int64_t offset = ReadUnsigned32(buffer, entry + 4);
+    const int64_t tagSize = ReadUnsigned32(buffer, entry + 8);
+    log.Append("index = " + std::to_string(index) + " data @ " + std::to_string(offset) +
                " size = " + std::to_string(tagSize));
 
     TagShape shape;
-    if (auto refusal = CheckTag(buffer, record.dataOffset, shape)) {
+    if (auto refusal = CheckTag(buffer, offset, tagSize, shape)) {
         ClearCounts(record);
+        record.dataOffset = 0;
         log.Append(RefusedText(signature, *refusal));
         return;
     }
 
+    record.dataOffset = static_cast<int32_t>(offset);  // inside the file, which is far below 2 GiB
     record.lutType = shape.lutType;
     record.inEntries = shape.inEntries;
     record.outEntries = shape.outEntries;

@@ -26,6 +26,11 @@ struct ProfileBuffer {
 // Throws std::out_of_range when they do not all lie inside the loaded bytes.
 int32_t ReadBigEndian32(const ProfileBuffer& buffer, int64_t position);
 
+// The same four bytes as an unsigned number: a directory's offsets and sizes.
+inline int64_t ReadUnsigned32(const ProfileBuffer& buffer, int64_t position) {
+    return static_cast<uint32_t>(ReadBigEndian32(buffer, position));
+}
+
 // The two bytes at `position` most significant first. Throws std::out_of_range like above.
 uint16_t ReadBigEndian16(const ProfileBuffer& buffer, int64_t position);
 

@@ -11,11 +11,14 @@ struct DataRange {
     int64_t start = 0, end = 0;  // [start, end) in the file
 };
 
+// The bytes of the file a tag's entry points at: a size that runs past the end of the file
+// claims only the bytes that are there, so a broken entry cannot seem to share the whole file.
 DataRange DataRangeOf(const ProfileBuffer& buffer, int32_t index) {
     const int64_t entry = kTagDirectoryStart + int64_t{kTagEntrySize} * index;
-    const int64_t start = static_cast<uint32_t>(ReadBigEndian32(buffer, entry + 4));
-    const int64_t size = static_cast<uint32_t>(ReadBigEndian32(buffer, entry + 8));
-    return {start, start + size};
+    const auto fileSize = static_cast<int64_t>(buffer.bytes.size());
+    const int64_t start = std::min(ReadUnsigned32(buffer, entry + 4), fileSize);
+    const int64_t size = ReadUnsigned32(buffer, entry + 8);
+    return {start, start + std::min(size, fileSize - start)};
 }
 
 std::string DetailLine(const LutRecord& record, const std::string& signature) {

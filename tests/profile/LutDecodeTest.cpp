@@ -129,16 +129,19 @@ TEST(DecodeLut, RefusesWhatItCannotHoldAndKeepsTheOtherTag) {
          "4098 input table entries; at most 4097 are supported"},
         {"65535 output entries", [&](Bytes& b) { PutBE16(b, tag + 50, 65535); },
          "65535 output table entries; at most 4097 are supported"},
-        {"negative offset", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0xFFFFFFF0); },
-         "data offset -16 lies outside the file (file size " + size + ")"},
-        {"most negative offset", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0x80000000); },
-         "data offset -2147483648 lies outside the file (file size " + size + ")"},
+        {"offset that would be negative as signed", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0xFFFFFFF0); },
+         "data offset 4294967280 lies outside the file (file size " + size + ")"},
+        {"offset with only the top bit", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0x80000000); },
+         "data offset 2147483648 lies outside the file (file size " + size + ")"},
         {"offset at end", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, uint32_t(b.size())); },
          "data offset " + size + " lies outside the file (file size " + size + ")"},
         {"largest offset", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0x7FFFFFFF); },
          "data offset 2147483647 lies outside the file (file size " + size + ")"},
         {"header past end", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, uint32_t(b.size() - 40)); },
          "the tag header at offset " + std::to_string(valid.size() - 40) +
+             " runs past the end of the file (file size " + size + ")"},
+        {"size wrapping past the end", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 8, 0xFFFFFFF0); },
+         "the tag's size 4294967280 at offset " + std::to_string(tag) +
              " runs past the end of the file (file size " + size + ")"},
         {"tables past end", [&](Bytes& b) { PutBE16(b, tag + 48, 4097); },
          "the tables need " + std::to_string(3 * (4097 + 8 + 2) * 2) + " bytes from offset " +

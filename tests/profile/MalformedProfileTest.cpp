@@ -2,9 +2,12 @@
 // the broken tag refused; nothing is read or written out of bounds (the sanitizer build checks).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/Errors.h"
 #include "profile/LutCodec.h"
 #include "profile/LutWipe.h"
+#include "profile/TagDetails.h"
 #include "ProfileFixture.h"
 
 namespace huecast {
@@ -76,7 +79,11 @@ TEST(MalformedProfile, FieldsAtZeroAtTheLimitOnePastAndAtTheirMaximum) {
         {"offset at the end", DirectoryEntry(0) + 4, 4, size, true},
         {"offset one past", DirectoryEntry(0) + 4, 4, size + 1, true},
         {"offset at the maximum", DirectoryEntry(0) + 4, 4, 0xFFFFFFFF, true},
-        {"size field at the maximum", DirectoryEntry(0) + 8, 4, 0xFFFFFFFF, false},
+        {"size field at the maximum", DirectoryEntry(0) + 8, 4, 0xFFFFFFFF, true},
+        {"size that wraps a 32-bit sum", DirectoryEntry(0) + 8, 4, 0xFFFFFFF0, true},
+        {"size one past the end", DirectoryEntry(0) + 8, 4, static_cast<uint32_t>(size - tag + 1), true},
+        {"size up to the end", DirectoryEntry(0) + 8, 4, static_cast<uint32_t>(size - tag), false},
+        {"size 0", DirectoryEntry(0) + 8, 4, 0, false},
         {"grid 0", tag + 10, 1, 0, false},
         {"grid 35 (past the file)", tag + 10, 1, 35, true},
         {"grid 36", tag + 10, 1, 36, true},
@@ -100,6 +107,39 @@ TEST(MalformedProfile, FieldsAtZeroAtTheLimitOnePastAndAtTheirMaximum) {
         EXPECT_EQ(loaded.store->a2b.lutType == 0, c.refused);
         EncodeProfile(*loaded.store);
     }
+}
+
+// A size that runs past the end of the file gives its tag a reason line; it claims no bytes that
+// are not there, so no other tag is said to share its data. Offsets print unsigned.
+TEST(MalformedProfile, AnEntryRunningPastTheFileIsRefusedAndSharesNothing) {
+    Bytes bytes = BuildProfile({{"wtpt", Bytes(20, 1)},
+                                {"A2B0", EncodeLutTag(WithPatternValues({}))},
+                                {"B2A0", EncodeLutTag(WithPatternValues({}))},
+                                {"cprt", Bytes(12, 2)}});
+    const uint32_t b2aOffset = GetBE32(bytes, DirectoryEntry(2) + 4);
+    PutBE32(bytes, DirectoryEntry(2) + 8, 0xFFFFFFF0);
+    PutBE32(bytes, DirectoryEntry(3) + 4, 0xF2000034);  // cprt far outside the file
+    Loaded loaded = LoadProfileBytes(bytes);
+    const std::string refusal = "B2A0 refused: the tag's size 4294967280 at offset " + std::to_string(b2aOffset) +
+                                " runs past the end of the file (file size " + std::to_string(bytes.size()) + ")";
+    EXPECT_EQ(loaded.store->b2a.lutType, 0);
+    EXPECT_EQ(TagDetailLines(*loaded.store)[1], refusal);
+    EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "B2A0").empty());
+    EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "A2B0").empty());
+    EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "wtpt").empty());
+    const std::vector<std::string>& log = loaded.log.lines;
+    const auto indexLine = std::find(log.begin(), log.end(),
+                                     "index = 2 data @ " + std::to_string(b2aOffset) + " size = 4294967280");
+    ASSERT_NE(indexLine, log.end());
+    ASSERT_NE(indexLine + 1, log.end());
+    EXPECT_EQ(indexLine[1], refusal);
+
+    PutBE32(bytes, DirectoryEntry(1) + 4, 0xF2000034);
+    Loaded far = LoadProfileBytes(bytes);
+    EXPECT_NE(std::find(far.log.lines.begin(), far.log.lines.end(),
+                        "A2B0 refused: data offset 4060086324 lies outside the file (file size " +
+                            std::to_string(bytes.size()) + ")"),
+              far.log.lines.end());
 }
 
 }  // namespace
