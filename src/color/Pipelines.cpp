@@ -28,11 +28,16 @@ std::array<uint32_t, 3> A2BClutIndices(const ColorRegisters& reg, const LutRecor
     return {(reg.DevRGB[0] * g) >> 16, (reg.DevRGB[1] * g) >> 16, (reg.DevRGB[2] * g) >> 16};
 }
 
-// Entries read as the 16-bit Lab encoding whatever the record's type.
+// A 16-bit record's entries read as the 16-bit Lab encoding; any other record's bytes on the
+// 8-bit scale of the table stages (L = e / 255 * 100, a and b = e / 255 * 200 - 100), so a
+// lut8 white node reads as white and not as L 0.4 with a and b near -100.
 void A2BClutStage(ColorRegisters& reg, const LutRecord& a2b) {
     const auto [iR, iG, iB] = A2BClutIndices(reg, a2b);
-    reg.LabVal = {DecodeL16(a2b.clut[0][iB][iG][iR]), DecodeAb16(a2b.clut[1][iB][iG][iR]),
-                  DecodeAb16(a2b.clut[2][iB][iG][iR])};
+    const uint16_t e0 = a2b.clut[0][iB][iG][iR], e1 = a2b.clut[1][iB][iG][iR], e2 = a2b.clut[2][iB][iG][iR];
+    if (a2b.lutType == 2)
+        reg.LabVal = {DecodeL16(e0), DecodeAb16(e1), DecodeAb16(e2)};
+    else
+        reg.LabVal = {DecodeL8(e0), DecodeAb8(e1), DecodeAb8(e2)};
     reg.PCSVal = reg.LabVal;
 }
 

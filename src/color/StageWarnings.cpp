@@ -8,10 +8,6 @@
 namespace huecast {
 namespace {
 
-bool ProfileLoaded(const ProfileStore& store) {
-    return store.buffer.ProfileSize > 0;
-}
-
 std::string JoinWithAnd(const std::vector<std::string>& words) {
     std::string text;
     for (size_t i = 0; i < words.size(); ++i) {

@@ -143,6 +143,31 @@ TEST(CliPixel, PrintsTheFourLinesForEveryStageCombination) {
     EXPECT_EQ(startup.out.substr(0, 34), "RGB 51200 25600 12800\nLab 53.42876");
 }
 
+// A lut8 A2B0's CLUT bytes read on the 8-bit scale: lightness as Little CMS reads the node, a*
+// and b* on the side of neutral Little CMS puts them (a white node is not L 0.4, a -99.6).
+TEST(CliPixel, ReadsALut8ClutNodeAsLittleCmsDoes) {
+    TempDir dir;
+    const auto profile = dir / "lut8.icm";
+    WriteLcmsLutProfile(profile, {.eightBit = true, .gridPoints = 5});
+    const LcmsLut lcms = ReadLcmsLut(profile, true);
+    for (const auto& node : lcms.nodes) {
+        const std::array<int, 3> rgb = {node.index[0] * 64, node.index[1] * 64, node.index[2] * 64};
+        SCOPED_TRACE(std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]));
+        const CliRun run = RunCli(dir, {"pixel", profile.string(), std::to_string(std::min(rgb[0], 255)),
+                                        std::to_string(std::min(rgb[1], 255)), std::to_string(std::min(rgb[2], 255)),
+                                        "--a2b", "clut"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        double l = 0, a = 0, b = 0;
+        const size_t at = run.out.find("\nLab ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        ASSERT_EQ(std::sscanf(run.out.c_str() + at, "\nLab %lf %lf %lf", &l, &a, &b), 3) << run.out;
+        EXPECT_NEAR(l, node.value[0] / 65535.0 * 100, 1e-9);
+        const double lcmsA = node.value[1] / 257.0 - 128, lcmsB = node.value[2] / 257.0 - 128;
+        EXPECT_NEAR(a, lcmsA, 1 + std::abs(lcmsA) * 0.25);
+        EXPECT_NEAR(b, lcmsB, 1 + std::abs(lcmsB) * 0.25);
+    }
+}
+
 TEST(CliPixel, WarnsWhenCheckedStagesHaveNoTables) {
     TempDir dir;
     WriteBytes(dir / "none.icm", BuildProfile({{"desc", Bytes(12, 0)}}));

@@ -80,7 +80,7 @@ TEST(A2BPipeline, ClutUsesTheFloorMapping) {
     }
 }
 
-TEST(A2BPipeline, ClutEntriesDecodeAsSixteenBitLab) {
+TEST(A2BPipeline, ClutEntriesDecodeOnTheirRecordsScale) {
     struct Case {
         int32_t lutType;
         std::array<uint16_t, 3> entry;
@@ -90,7 +90,8 @@ TEST(A2BPipeline, ClutEntriesDecodeAsSixteenBitLab) {
         {2, {0, 32768, 32768}, {0, 0, 0}},
         {2, {65535, 0, 65535}, {99.9985, -100, 99.9969}},
         {2, {32768, 49152, 16384}, {50, 50, -50}},
-        {1, {255, 255, 0}, {0.3891, -99.2218, -100}},  // an 8-bit record read as 16-bit encodings
+        {1, {255, 255, 0}, {100, 100, -100}},  // an 8-bit record on the 8-bit scale
+        {1, {255, 128, 128}, {100, 0.3922, 0.3922}},  // a lut8 white node
     };
     for (const auto& c : cases) {
         auto rec = MakeRecord(c.lutType, 0, 0, 2);
