@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/SpinEdit.h"
 #include "app/Toolkit.h"
 #include "common/Errors.h"
 
@@ -47,6 +48,7 @@ template <typename Command>
 void RunCommand(Toolkit& toolkit, QWidget* window, std::string_view activity, Command&& command) {
     CommandWindowScope scope(toolkit, window);
     try {
+        CommitFocusedSpinEdit();
         command();
     } catch (...) {
         ReportCommandFailure(toolkit, activity);

@@ -1,5 +1,6 @@
 #include "app/SpinEdit.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <climits>
 
@@ -55,10 +56,21 @@ QValidator::State SpinEdit::validate(QString& input, int&) const {
 
 void SpinEdit::fixup(QString&) const {}
 
-void SpinEdit::focusOutEvent(QFocusEvent* event) {
+void SpinEdit::Commit() {
     const int current = value();
     if (Clamp(current) != current || lineEdit()->text() != QString::number(current)) setValue(current);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+    Commit();
     QAbstractSpinBox::focusOutEvent(event);
+}
+
+void CommitFocusedSpinEdit() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
+        if (auto* spin = qobject_cast<SpinEdit*>(w)) return spin->Commit();
+        if (w->isWindow()) return;
+    }
 }
 
 }  // namespace huecast::app

@@ -25,6 +25,8 @@ public:
     int minimum() const { return minimum_; }
     int maximum() const { return maximum_; }
     int Clamp(int value) const;
+    // What losing the focus does: the text becomes the clamped value it reads as.
+    void Commit();
     // The text field, for typing into it.
     QLineEdit* editor() const { return lineEdit(); }
 
@@ -46,5 +48,9 @@ private:
     int maximum_;
     int typingLimit_;
 };
+
+// Commits the spin edit that has the keyboard focus, if any: a command started by a key while a
+// field still holds a typed value out of its range reads the value the field will show.
+void CommitFocusedSpinEdit();
 
 }  // namespace huecast::app

@@ -326,11 +326,17 @@ void Tcm::OpenImage(const std::string& path) {
 }
 
 // Reads `path` when there is one, then shows the source raster fitted; after a cancelled
-// dialog the image already loaded is shown afresh.
+// dialog the image already loaded is shown afresh. A file that fails or holds no picture
+// changes nothing: the source, both pictures and so Save Image stay as they were.
 void Tcm::LoadImage(const std::optional<std::string>& path) {
     const BusyCursor busy;
     Workspace& ws = context_.workspace;
-    if (path) LoadRasterFromFile(*path, ws.source, *context_.toolkit);
+    if (path) {
+        Raster loaded;
+        LoadRasterFromFile(*path, loaded, *context_.toolkit);
+        if (loaded.empty()) return;
+        ws.source = std::move(loaded);
+    }
     if (ws.source.empty()) return;
     Image1->SetRaster(FitIntoBox(ws.source));
     Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
@@ -339,9 +345,9 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
 
 void Tcm::Button2Click() {
     RunCommand(*context_.toolkit, this, activity::kNone, [this] {
-        WarnIfStagesMissTables(true);
         Workspace& ws = context_.workspace;
-        if (Image1->raster().empty()) return;
+        if (Image1->raster().empty()) return context_.toolkit->ShowMessage(msg::kNoImageLoaded);
+        WarnIfStagesMissTables(true);
         const BusyCursor busy;
         Raster processed;
         ProcessRaster(ws.registers, {ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()},
@@ -375,6 +381,9 @@ void Tcm::LoadProfile(const std::string& path) {
     context_.slice->DrawB2ASlice();
     DecodeLut(p.buffer, p.a2b, "A2B0", log);
     context_.labslice->SetRecord(&p.a2b);
+    // The views already open follow the new profile at once, not at the next edit.
+    if (context_.labslice->isVisible()) context_.labslice->DrawA2BSlice();
+    context_.curve->ReplotIfShown();
     log.Append(msg::kDone);
     context_.workspace.loadedProfileBytes = CurrentProfileBytes(p);
     context_.workspace.history.Clear();
@@ -423,6 +432,8 @@ void Tcm::b2a3dCLUT1Click() {
 void Tcm::Save1Click() {
     RunCommand(*context_.toolkit, this, activity::kSaving, [this] {
         Workspace& ws = context_.workspace;
+        // Without a profile the buffer is empty: saving it would turn the chosen file into 0 bytes.
+        if (!ProfileLoaded(*ws.profile)) return context_.toolkit->ShowMessage(msg::kNothingToSave);
         if (!ConfirmSharedSave()) return;
         EncodeProfile(*ws.profile);
         std::string remembered;

@@ -22,6 +22,9 @@ inline constexpr const char* kDone = "done";
 inline constexpr const char* kTagCountCaption = "Tag Count = ";
 inline constexpr const char* kProfileCaption = "Profile - ";
 
+// File > Save before any profile was loaded: no dialog, nothing written.
+inline constexpr const char* kNothingToSave = "No profile loaded, nothing to save";
+
 // Wipes.
 inline constexpr const char* kClutType1 = "clut type 1";
 inline constexpr const char* kClutType2 = "clut type 2";
@@ -38,6 +41,8 @@ inline constexpr const char* kTiffImageData = "Error reading image data";
 inline constexpr const char* kTiffCompressed =
     "Cant read compressed RGB Full Color Image\r\rfeel free to implement this type of image\r"
     "and send it back to huecast@example.org";
+// PROCESS before any image was loaded.
+inline constexpr const char* kNoImageLoaded = "No image loaded";
 // File > Save Image... before any image was loaded.
 inline constexpr const char* kNoImageToSave = "No image to save: load an image first.";
 

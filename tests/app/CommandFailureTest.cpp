@@ -11,10 +11,12 @@
 #include "app/CommandGuard.h"
 #include "app/QtToolkit.h"
 #include "common/Errors.h"
+#include "support/LcmsProfiles.h"
 
 namespace huecast::app {
 namespace {
 
+using huecast::test::WriteLcmsLutProfile;
 using test::AppTest;
 
 TEST_F(AppTest, FileFailuresNameTheFileAndWhatTheCommandWasDoing) {
@@ -42,6 +44,8 @@ TEST_F(AppTest, FileFailuresNameTheFileAndWhatTheCommandWasDoing) {
          app->cm.get()},
         {"Save",
          [&] {
+             WriteLcmsLutProfile(dir / "p.icm", {});
+             LoadProfileFile(dir / "p.icm");
              toolkit.saveAnswers.push_back(missingFolder + "/edited.icm");
              Menu("Save1")->trigger();
          },
