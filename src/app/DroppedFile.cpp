@@ -3,13 +3,14 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "imagefile/ImageFormats.h"
+
 namespace huecast::app {
 
 DroppedKind KindOfDroppedFile(const QString& path) {
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == "icm" || extension == "icc") return DroppedKind::kProfile;
-    static const QStringList images = {"bmp", "jpg", "jpeg", "jpe", "png", "tif", "tiff"};
-    if (images.contains(extension)) return DroppedKind::kImage;
+    if (FindImageFormat(extension.toStdString())) return DroppedKind::kImage;
     return DroppedKind::kNone;
 }
 

@@ -10,8 +10,8 @@ namespace huecast::app {
 
 enum class DroppedKind { kNone, kProfile, kImage };
 
-// .icm and .icc are profiles; .bmp .jpg .jpeg .jpe .png .tif .tiff are the images Load Image
-// reads; in any letter case.
+// .icm and .icc are profiles; the extensions of the image formats table are the images Load
+// Image reads; in any letter case.
 DroppedKind KindOfDroppedFile(const QString& path);
 
 // The dropped local file (the first, when several are), or nothing.

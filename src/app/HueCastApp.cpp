@@ -17,6 +17,7 @@ HueCastApp::HueCastApp(Toolkit* toolkit, std::filesystem::path settingsFolder) {
     context.yesorno = yesorno.get();
     textform = std::make_unique<Ttextform>();
     context.textform = textform.get();
+    cm->TakeDropsFor(textform.get());
     curve = std::make_unique<Tcurve>();
     context.curve = curve.get();
     slice = std::make_unique<Tslice>();
@@ -30,16 +31,17 @@ HueCastApp::HueCastApp(Toolkit* toolkit, std::filesystem::path settingsFolder) {
     if (qtToolkit_) qtToolkit_->SetWindows(cm.get(), yesorno.get());
 }
 
-void HueCastApp::OpenFromCommandLine(const QStringList& arguments) {
-    if (arguments.isEmpty()) return;
-    const QString& path = arguments.front();
-    switch (KindOfDroppedFile(path)) {
+// The names are the bytes the system gave: a name that is not UTF-8 opens as it is.
+void HueCastApp::OpenFromCommandLine(const std::vector<std::string>& arguments) {
+    if (arguments.empty()) return;
+    const std::string& path = arguments.front();
+    switch (KindOfDroppedFile(QString::fromLocal8Bit(path))) {
         case DroppedKind::kImage:
-            cm->OpenImage(path.toStdString());
+            cm->OpenImage(path);
             break;
         default:
             // A profile, or anything else: Load profile says what is wrong with it.
-            cm->OpenProfile(path.toStdString());
+            cm->OpenProfile(path);
             break;
     }
 }

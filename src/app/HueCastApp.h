@@ -2,6 +2,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/AppContext.h"
 #include "app/QtToolkit.h"
@@ -35,7 +37,7 @@ public:
     std::unique_ptr<Treport> report;
 
     // `huecast FILE`: a profile loads as Load profile does, an image as Load Image does.
-    void OpenFromCommandLine(const QStringList& arguments);
+    void OpenFromCommandLine(const std::vector<std::string>& arguments);
 
 private:
     std::unique_ptr<QtToolkit> qtToolkit_;

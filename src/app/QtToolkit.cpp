@@ -1,6 +1,7 @@
 #include "app/QtToolkit.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -46,7 +47,8 @@ std::optional<std::string> RunFileDialog(QWidget* parent, const FileDialogSpec& 
     if (!request.startFolder.empty()) dialog.setDirectory(QString::fromStdString(request.startFolder));
     if (!request.proposedName.empty()) dialog.selectFile(QString::fromStdString(request.proposedName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();  // only the first of several is used
+    // Only the first of several is used; in the file system's encoding, as open() wants it.
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
 class QtProgress : public ProgressReporter {
@@ -124,6 +126,19 @@ bool QtToolkit::AskToProceed(std::string_view question, const std::string& proce
     box.setDefaultButton(yes);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+UnsavedAnswer QtToolkit::AskSaveDiscardCancel(std::string_view question) {
+    NormalCursorWhileOpen cursor;
+    QMessageBox box(QMessageBox::Warning, kTitle, FromText(question),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, DialogParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+        case QMessageBox::Save: return UnsavedAnswer::kSave;
+        case QMessageBox::Discard: return UnsavedAnswer::kDiscard;
+        default: return UnsavedAnswer::kCancel;
+    }
 }
 
 bool QtToolkit::AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) {

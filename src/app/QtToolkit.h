@@ -23,6 +23,7 @@ public:
     void ShowErrorBox(std::string_view text, std::string_view informativeText) override;
     bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override;
     bool AskToProceed(std::string_view question, const std::string& proceed) override;
+    UnsavedAnswer AskSaveDiscardCancel(std::string_view question) override;
     std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) override;
 
 private:

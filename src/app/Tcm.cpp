@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QMenuBar>
 
 #include "app/BusyCursor.h"
@@ -20,6 +21,7 @@
 #include "color/ProcessImage.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "imagefile/ImageFormats.h"
 #include "imagefile/LoadImage.h"
 #include "imagefile/ImageWriter.h"
 #include "imagefile/QtImageDecoder.h"
@@ -37,6 +39,8 @@ namespace huecast::app {
 namespace {
 
 // Profiles come as .icm and .icc, in either case; "All files" reaches one named otherwise.
+constexpr const char* kMainTitle = "color space tester - HueCast";
+
 constexpr const char* kProfileFilter = "ICC profiles|*.icm *.icc *.ICM *.ICC|All files|*";
 
 SpinEdit* ColourSpin(QWidget* parent, const char* name, int x, int value, const char* background) {
@@ -67,7 +71,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRec
 
 Tcm::Tcm(AppContext& context) : context_(context) {
     setObjectName("cm");
-    setWindowTitle("color space tester - HueCast");
+    setWindowTitle(kMainTitle);
     setGeometry(152, 123, 861, 654);
     QFont small = font();
     small.setPointSize(8);
@@ -164,15 +168,19 @@ QAction* Tcm::AddAction(QMenu* menu, const char* name, const char* caption, void
 
 void Tcm::BuildMenu() {
     QMenu* file = menuBar()->addMenu("&File");
+    AddAction(file, "Loadprofile1", "Load profile...", &Tcm::Button4Click);
+    AddAction(file, "LoadImage1", "Load Image...", &Tcm::Button1Click);
     recentMenu_ = file->addMenu("Open Recent");
     recentMenu_->setObjectName("OpenRecent1");
+    recentMenu_->setToolTipsVisible(true);
     // Filled again each time it opens: another run of HueCast may have loaded profiles since.
     connect(recentMenu_, &QMenu::aboutToShow, this, &Tcm::FillRecentMenu);
     FillRecentMenu();
     AddAction(file, "Save1", "Save", &Tcm::Save1Click)->setShortcut(QKeySequence("Ctrl+S"));
     AddAction(file, "SaveImage1", "Save Image...", &Tcm::SaveImage1Click);
     file->addSeparator();
-    AddAction(file, "Quit1", "Quit", &Tcm::Quit1Click)->setShortcut(QKeySequence("Ctrl+Q"));
+    QAction* quit = AddAction(file, "Quit1", "Quit", &Tcm::Quit1Click);
+    quit->setShortcut(QKeySequence("Ctrl+Q"));
     QMenu* show = menuBar()->addMenu("&show");
     AddAction(show, "a2bin1", "a2b-in", &Tcm::a2bin1Click);
     AddAction(show, "a2bout1", "a2b-out", &Tcm::a2bout1Click);
@@ -193,6 +201,9 @@ void Tcm::BuildMenu() {
     Undo1->setShortcut(QKeySequence("Ctrl+Z"));
     Redo1 = AddAction(edit, "Redo1", "Redo", &Tcm::Redo1Click);
     Redo1->setShortcut(QKeySequence("Ctrl+Shift+Z"));
+    // Undo, redo and quit work from every HueCast window: after Build Table the generator
+    // window has the focus.
+    for (QAction* everywhere : {Undo1, Redo1, quit}) everywhere->setShortcutContext(Qt::ApplicationShortcut);
     UpdateUndoActions();
     QMenu* debug = menuBar()->addMenu("&debug");
     AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
@@ -247,6 +258,7 @@ void Tcm::FormCreate() {
 }
 
 void Tcm::closeEvent(QCloseEvent* event) {
+    if (!ConfirmUnsavedEdits("closing")) return event->ignore();
     QMainWindow::closeEvent(event);
     if (event->isAccepted()) FormClose();
 }
@@ -282,6 +294,23 @@ void Tcm::dropEvent(QDropEvent* event) {
         Qt::QueuedConnection);
 }
 
+void Tcm::TakeDropsFor(QWidget* window) {
+    window->setAcceptDrops(true);
+    window->installEventFilter(this);
+}
+
+bool Tcm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::DragEnter) {
+        dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        return true;
+    }
+    if (event->type() == QEvent::Drop) {
+        dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 StageSwitches Tcm::A2BStages() const {
     return {Checka2bmtrx->isChecked(), Checka2bintab->isChecked(), Checka2bclut->isChecked(),
             Checka2boutab->isChecked()};
@@ -315,8 +344,10 @@ void Tcm::Button3Click() {
 
 void Tcm::Button1Click() {
     RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this] {
-        const auto path = context_.toolkit->OpenFileDialog(
-            {"bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif", "jpg", "", ""});
+        // Every readable image in any letter case first, the classic filters, then any file.
+        const std::string filter =
+            "All images|" + AllImagesPattern() + "|bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif|All files|*";
+        const auto path = context_.toolkit->OpenFileDialog({filter, "jpg", "", ""});
         LoadImage(path);
     });
 }
@@ -368,6 +399,7 @@ void Tcm::OpenProfile(const std::string& path) {
 }
 
 void Tcm::LoadProfile(const std::string& path) {
+    if (!ConfirmUnsavedEdits("loading another profile")) return;
     const BusyCursor busy;
     ProfileStore& p = *context_.workspace.profile;
     Ttextform& log = *context_.textform;
@@ -386,8 +418,11 @@ void Tcm::LoadProfile(const std::string& path) {
     context_.curve->ReplotIfShown();
     log.Append(msg::kDone);
     context_.workspace.loadedProfileBytes = CurrentProfileBytes(p);
+    context_.workspace.savedProfileBytes = context_.workspace.loadedProfileBytes;
+    context_.workspace.profilePath = path;
     context_.workspace.history.Clear();
     UpdateUndoActions();
+    UpdateTitle();
     context_.report->RefreshIfShown(context_.workspace.loadedProfileBytes, p);
     RememberRecentProfile(path);
 }
@@ -413,8 +448,12 @@ void Tcm::FillRecentMenu() {
     }
     const QStringList recent = ReadRecentProfiles(context_.workspace.settingsFolder);
     for (qsizetype i = 0; i < recent.size(); ++i) {
-        QString caption = recent[i];
+        // A long path is cut in its middle to a readable width; the whole path is the status tip.
+        const QFontMetrics metrics(recentMenu_->font());
+        QString caption = metrics.elidedText(recent[i], Qt::ElideMiddle, 60 * metrics.averageCharWidth());
         QAction* item = recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(caption.replace("&", "&&")));
+        item->setStatusTip(recent[i]);
+        item->setToolTip(recent[i]);
         item->setObjectName(QString("Recent%1").arg(i + 1));
         item->setData(recent[i]);
         connect(item, &QAction::triggered, this, [this, path = recent[i].toStdString()] { OpenProfile(path); });
@@ -429,30 +468,69 @@ void Tcm::b2a3dCLUT1Click() {
     context_.clutgen->raise();
 }
 
-void Tcm::Save1Click() {
-    RunCommand(*context_.toolkit, this, activity::kSaving, [this] {
-        Workspace& ws = context_.workspace;
-        // Without a profile the buffer is empty: saving it would turn the chosen file into 0 bytes.
-        if (!ProfileLoaded(*ws.profile)) return context_.toolkit->ShowMessage(msg::kNothingToSave);
-        if (!ConfirmSharedSave()) return;
-        EncodeProfile(*ws.profile);
-        std::string remembered;
-        if (const auto saved = ReadSavePath(ws.startupFolder)) {
-            remembered = *saved;
-            context_.toolkit->ShowMessage(remembered);
-        }
-        const auto path = context_.toolkit->SaveFileDialog({"", "ICM", "hack", remembered});
-        if (path) {
-            remembered = std::filesystem::path(*path).parent_path().string();
-            context_.toolkit->ShowMessage(remembered);
-            const BusyCursor busy;
-            SaveProfileFile(*path, ws.profile->buffer);
-            context_.textform->Show();
-            context_.textform->Append("Profile saved: " + *path + " (" +
-                                      std::to_string(ws.profile->buffer.ProfileSize) + " bytes)");
-        }
-        WriteSavePath(ws.startupFolder, remembered);
-    });
+void Tcm::Save1Click() { SaveProfileCommand(); }
+
+bool Tcm::SaveProfileCommand() {
+    bool saved = false;
+    RunCommand(*context_.toolkit, this, activity::kSaving, [this, &saved] { saved = SaveProfile(); });
+    return saved;
+}
+
+bool Tcm::SaveProfile() {
+    Workspace& ws = context_.workspace;
+    bool written = false;
+    // Without a profile the buffer is empty: saving it would turn the chosen file into 0 bytes.
+    if (!ProfileLoaded(*ws.profile)) {
+        context_.toolkit->ShowMessage(msg::kNothingToSave);
+        return false;
+    }
+    if (!ConfirmSharedSave()) return false;
+    EncodeProfile(*ws.profile);
+    std::string remembered;
+    if (const auto saved = ReadSavePath(ws.startupFolder)) {
+        remembered = *saved;
+        context_.toolkit->ShowMessage(remembered);
+    }
+    const auto path = context_.toolkit->SaveFileDialog({"", "ICM", "hack", remembered});
+    if (path) {
+        remembered = std::filesystem::path(*path).parent_path().string();
+        context_.toolkit->ShowMessage(remembered);
+        const BusyCursor busy;
+        SaveProfileFile(*path, ws.profile->buffer);
+        context_.textform->Show();
+        context_.textform->Append("Profile saved: " + *path + " (" +
+                                  std::to_string(ws.profile->buffer.ProfileSize) + " bytes)");
+        ws.savedProfileBytes = ws.profile->buffer.bytes;
+        UpdateTitle();
+        written = true;
+    }
+    WriteSavePath(ws.startupFolder, remembered);
+    return written;
+}
+
+bool Tcm::HasUnsavedEdits() const {
+    const Workspace& ws = context_.workspace;
+    return ProfileLoaded(*ws.profile) && CurrentProfileBytes(*ws.profile) != ws.savedProfileBytes;
+}
+
+// "p.icm - color space tester - HueCast", with a star after the name while edits are unsaved.
+void Tcm::UpdateTitle() {
+    const Workspace& ws = context_.workspace;
+    if (!ProfileLoaded(*ws.profile)) return setWindowTitle(kMainTitle);
+    const QString name = QString::fromStdString(std::filesystem::path(ws.profilePath).filename().string());
+    setWindowTitle(QString(name).replace("[*]", "[*][*]") + "[*] - " + kMainTitle);
+    setWindowModified(HasUnsavedEdits());
+}
+
+bool Tcm::ConfirmUnsavedEdits(const char* before) {
+    if (!HasUnsavedEdits()) return true;
+    const std::string name = std::filesystem::path(context_.workspace.profilePath).filename().string();
+    const std::string question = name + " has unsaved edits. Save them before " + before + "?";
+    switch (context_.toolkit->AskSaveDiscardCancel(question)) {
+        case UnsavedAnswer::kSave: return SaveProfileCommand();
+        case UnsavedAnswer::kDiscard: return true;
+        default: return false;
+    }
 }
 
 void Tcm::SaveImage1Click() {
@@ -522,6 +600,7 @@ void Tcm::RecordEdit(const std::string& name, RecordKind kind, const LutRecord& 
     context_.workspace.history.Push(name, kind, before, *context_.workspace.profile);
     UpdateUndoActions();
     RefreshRecordViews();
+    UpdateTitle();
 }
 
 // The items name the step they take back or do again: "Undo Build Table".
@@ -549,6 +628,7 @@ void Tcm::Undo1Click() {
     context_.textform->Append("Undo " + name);
     UpdateUndoActions();
     RefreshRecordViews();
+    UpdateTitle();
 }
 
 void Tcm::Redo1Click() {
@@ -558,6 +638,7 @@ void Tcm::Redo1Click() {
     context_.textform->Append("Redo " + name);
     UpdateUndoActions();
     RefreshRecordViews();
+    UpdateTitle();
 }
 
 void Tcm::roundtripreport1Click() {

@@ -38,6 +38,13 @@ public:
     void OpenProfile(const std::string& path);
     void OpenImage(const std::string& path);
     void Save1Click();
+    // Save1Click's command: true when the profile was written.
+    bool SaveProfileCommand();
+    // Whether the records differ from the profile as last loaded or saved.
+    bool HasUnsavedEdits() const;
+    // Before unsaved edits would go (close, quit, another load): Save, Discard or Cancel. True
+    // when the caller may go on.
+    bool ConfirmUnsavedEdits(const char* before);
     void SaveImage1Click();  // File > Save Image...
     void Quit1Click();
     void a2bin1Click();
@@ -66,6 +73,9 @@ public:
     void Button6Click();  // Check Update
     void About1Click();   // Version
 
+    // Files dropped on `window` (the log window) load as if dropped on the main window.
+    void TakeDropsFor(QWidget* window);
+
     StageSwitches A2BStages() const;
     StageSwitches B2AStages() const;
 
@@ -84,6 +94,7 @@ protected:
     // A profile or an image file dropped onto the window loads as its button loads it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildColourTest(QWidget* client);
@@ -103,6 +114,8 @@ private:
     void UpdateUndoActions();
     void RefreshRecordViews();
     bool ConfirmSharedSave();
+    bool SaveProfile();
+    void UpdateTitle();
 
     AppContext& context_;
     QMenu* recentMenu_ = nullptr;  // File > Open Recent

@@ -29,6 +29,9 @@ public:
     virtual bool Update(int64_t done, int64_t total) = 0;
 };
 
+// The answer to "save the unsaved edits first?".
+enum class UnsavedAnswer { kSave, kDiscard, kCancel };
+
 class Toolkit : public MessageSink {
 public:
     // The chosen file's full path, or nothing when the user cancelled.
@@ -47,6 +50,8 @@ public:
     virtual bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) = 0;
     // A question with two buttons, `proceed` (e.g. "Save") and "Cancel": true for `proceed`.
     virtual bool AskToProceed(std::string_view question, const std::string& proceed) = 0;
+    // A question with the buttons Save, Discard and Cancel, asked before unsaved edits would go.
+    virtual UnsavedAnswer AskSaveDiscardCancel(std::string_view question) = 0;
     // A progress dialog with a Cancel button, modal to the whole application so that no other
     // window starts a command meanwhile; closed when the reporter is destroyed.
     virtual std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) = 0;

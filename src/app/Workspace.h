@@ -26,6 +26,8 @@ struct Workspace {
     std::filesystem::path settingsFolder;  // the user's: the recent profiles live there
     std::string updateAddress;  // the update check's address; updateurl.txt may replace it
     std::vector<uint8_t> loadedProfileBytes;  // the profile as loaded: the report's "before"
+    std::vector<uint8_t> savedProfileBytes;   // as last loaded or saved: what counts as no edit
+    std::string profilePath;                  // the file it was loaded from, for the title
     EditHistory history;                      // undo and redo of the record edits
 };
 

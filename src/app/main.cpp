@@ -23,8 +23,9 @@ int main(int argc, char** argv) {
     app.cm->show();
     // Once the window is up: a file named on the command line (a double-click in a file
     // manager) opens as Load profile or Load Image would open it.
-    QStringList files = application.arguments();
-    files.removeFirst();
+    // From argv as QApplication left it (its own options taken out), byte for byte: a name
+    // that is not UTF-8 would not survive a trip through QString.
+    std::vector<std::string> files(argv + 1, argv + argc);
     QTimer::singleShot(0, app.cm.get(), [&app, files] { app.OpenFromCommandLine(files); });
     return application.exec();
 }

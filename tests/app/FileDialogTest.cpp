@@ -2,10 +2,13 @@
 // the "name|pattern|name|pattern" form into Qt's filter text.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <functional>
 
 #include "AppTest.h"
 #include "app/QtToolkit.h"
+#include "imagefile/ImageFormats.h"
 
 namespace huecast::app {
 namespace {
@@ -33,7 +36,9 @@ TEST_F(AppTest, EachCommandsDialogOffersItsFilters) {
         {"Load profile", [&] { app->cm->Button4->click(); }, [&]() -> auto& { return toolkit.openDialogs.back(); },
          "ICC profiles|*.icm *.icc *.ICM *.ICC|All files|*", "icm"},
         {"Load Image", [&] { app->cm->Button1->click(); }, [&]() -> auto& { return toolkit.openDialogs.back(); },
-         "bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif", "jpg"},
+         "All images|*.[bB][mM][pP] *.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[jJ][pP][eE] *.[pP][nN][gG] "
+         "*.[tT][iI][fF] *.[tT][iI][fF][fF]|bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif|All files|*",
+         "jpg"},
         {"Load Settings", [&] { app->clutgen->Button2->click(); },
          [&]() -> auto& { return toolkit.openDialogs.back(); }, "ini|*.ini", "ini"},
         {"Save Settings", [&] { app->clutgen->Button3->click(); },
@@ -45,6 +50,23 @@ TEST_F(AppTest, EachCommandsDialogOffersItsFilters) {
         EXPECT_EQ(c.dialog().filter, c.filter);
         EXPECT_EQ(c.dialog().defaultExtension, c.defaultExtension);
     }
+}
+
+// The "All images" filter as Qt's dialog reads it: every name Load Image reads, in any letter
+// case, and nothing else.
+TEST(ImageDialogFilter, AllImagesMatchesEveryReadableNameInAnyCase) {
+    const QString filter = QtFilter("All images|" + AllImagesPattern());
+    const QStringList patterns = QFileDialog(nullptr, "", "", filter).nameFilters().first()
+                                     .section('(', 1).chopped(1).split(' ');
+    auto matches = [&](const QString& name) {
+        for (const QString& p : patterns)
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p)).match(name).hasMatch())
+                return true;
+        return false;
+    };
+    for (const char* name : {"a.bmp", "a.BMP", "a.Jpeg", "a.JPE", "a.jpg", "a.PnG", "a.tiff", "a.TIF", "a.tIfF"})
+        EXPECT_TRUE(matches(name)) << name;
+    for (const char* name : {"a.gif", "a.icm", "a.bmpx", "jpg"}) EXPECT_FALSE(matches(name)) << name;
 }
 
 }  // namespace

@@ -147,9 +147,9 @@ TEST_F(AppTest, SavingAnEditOfSharedDataAsksFirst) {
 TEST_F(AppTest, AFileOnTheCommandLineOpensAsItsButtonWouldOpenIt) {
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
     WriteBytes(dir / "photo.bmp", BuildBmp(24, 100, 50, PatternRgb(100, 50)));
-    app->OpenFromCommandLine({QString::fromStdString((dir / "p.icm").string())});
+    app->OpenFromCommandLine({(dir / "p.icm").string()});
     EXPECT_EQ(app->cm->Profname->text().toStdString(), "Profile - " + (dir / "p.icm").string());
-    app->OpenFromCommandLine({QString::fromStdString((dir / "photo.bmp").string())});
+    app->OpenFromCommandLine({(dir / "photo.bmp").string()});
     EXPECT_EQ(app->cm->Image1->raster().width, 400);
     EXPECT_TRUE(toolkit.openDialogs.empty()) << "no dialog for a file given on the command line";
     app->OpenFromCommandLine({});

@@ -19,6 +19,8 @@ public:
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
     std::deque<bool> proceedAnswers;  // empty: the question is answered with Cancel
+    // Empty: Discard, so that tests that do not ask about unsaved edits go on as before.
+    std::deque<UnsavedAnswer> unsavedAnswers;
     int cancelProgressAfterUpdates = -1;  // -1: never cancel
 
     // Runs while each message box is up, as the user's world goes on behind a modal box.
@@ -38,6 +40,7 @@ public:
     };
     std::vector<Question> questions;
     std::vector<std::string> proceedQuestions;
+    std::vector<std::string> unsavedQuestions;
 
     std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) override {
         openDialogs.push_back(request);
@@ -69,6 +72,13 @@ public:
         if (proceedAnswers.empty()) return false;
         const bool answer = proceedAnswers.front();
         proceedAnswers.pop_front();
+        return answer;
+    }
+    UnsavedAnswer AskSaveDiscardCancel(std::string_view question) override {
+        unsavedQuestions.emplace_back(question);
+        if (unsavedAnswers.empty()) return UnsavedAnswer::kDiscard;
+        const UnsavedAnswer answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
         return answer;
     }
     std::unique_ptr<ProgressReporter> BeginProgress(const std::string&) override {

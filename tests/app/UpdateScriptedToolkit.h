@@ -80,6 +80,11 @@ public:
         return false;
     }
 
+    app::UnsavedAnswer AskSaveDiscardCancel(std::string_view question) override {
+        ADD_FAILURE() << "the update check asks no such question: " << question;
+        return app::UnsavedAnswer::kCancel;
+    }
+
     bool AskYesOrNo(const std::string& caption, const std::string& line1,
                     const std::string& line2) override {
         ExpectNoProgressShown("question");
