@@ -14,7 +14,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Builds only the application, not the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target huecast
 	$(BUILD_DIR)/src/app/huecast
 
 # The suite runs twice: the Release build, then the same tests under AddressSanitizer and
