@@ -25,7 +25,10 @@ void ReportCommandFailure(Toolkit& toolkit, std::string_view activity) {
         toolkit.ShowMessage("Out of memory");
     } catch (const IoError& e) {
         const bool known = !e.path().empty() || !activity.empty();
-        toolkit.ShowMessageBox(e.what(), known ? FileFailureDetail(activity, e.path()) : "");
+        std::string detail = known ? FileFailureDetail(activity, e.path()) : "";
+        if (const auto* atLine = dynamic_cast<const InputLineError*>(&e))
+            detail += ", line " + std::to_string(atLine->line());
+        toolkit.ShowMessageBox(e.what(), detail);
     } catch (const DetailedError& e) {
         toolkit.ShowMessageBox(e.what(), e.informativeText());
     } catch (const std::exception& e) {

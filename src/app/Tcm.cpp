@@ -363,8 +363,18 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
     const BusyCursor busy;
     Workspace& ws = context_.workspace;
     if (path) {
+        // The reader's own refusals ("Cant read compressed ...") name the file in the detail.
+        class ImageMessages : public MessageSink {
+        public:
+            ImageMessages(Toolkit& toolkit, std::string detail) : toolkit_(toolkit), detail_(std::move(detail)) {}
+            void ShowMessage(std::string_view text) override { toolkit_.ShowMessageBox(text, detail_); }
+
+        private:
+            Toolkit& toolkit_;
+            std::string detail_;
+        } messages(*context_.toolkit, FileFailureDetail(activity::kLoadingImage, *path));
         Raster loaded;
-        LoadRasterFromFile(*path, loaded, *context_.toolkit);
+        LoadRasterFromFile(*path, loaded, messages);
         if (loaded.empty()) return;
         ws.source = std::move(loaded);
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Errors.h"
 #include "common/LogSink.h"
 #include "common/MessageSink.h"
 #include "profile/ProfileBuffer.h"
@@ -44,7 +45,34 @@ public:
     void ShowMessage(std::string_view text) override { cli::ShowMessage(text); }
 };
 
-void RequireArgCount(const Args& args, size_t count, std::string_view command);
+// Messages that say why a command fails, about the file `path`: "huecast-cli: PATH: text".
+class FailureMessages : public MessageSink {
+public:
+    explicit FailureMessages(std::string path) : path_(std::move(path)) {}
+    void ShowMessage(std::string_view text) override {
+        // A text that already names the file ("<PATH> is not a valid TIFF file") is not given
+        // the path a second time.
+        const bool named = text.find(path_) != std::string_view::npos;
+        cli::ShowMessage("huecast-cli: " + (named ? "" : path_ + ": ") + std::string(text));
+    }
+
+private:
+    std::string path_;
+};
+
+// Runs `read`, a reader of the file `path`; a refusal that does not name its file is given
+// that path, so main prints "huecast-cli: PATH: text".
+template <typename Read>
+void ReadingFile(const std::string& path, Read&& read) {
+    try {
+        read();
+    } catch (const IoError&) {
+        throw;
+    } catch (const HueCastError& e) {
+        if (std::string_view(e.what()).find(path) != std::string_view::npos) throw;
+        throw IoError(e.what(), path);
+    }
+}
 
 // Before a save: for each named tag whose data other tags share, says on stderr that the save
 // changes them too; the save goes on.

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "cli/CliSupport.h"
+#include "cli/Options.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "clutgen/SettingsFile.h"
@@ -11,8 +12,9 @@
 
 namespace huecast::cli {
 
-int RunBuild(const Args& args) {
-    RequireArgCount(args, 3, "build");
+int RunBuild(const Args& options) {
+    const Args args = ParseOptions(options, "build", {}).positional;
+    RequireArguments(args, "build", "PROFILE SETTINGS.ini OUT.icm");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
     LoadProfile(args[0], *store, log);
@@ -20,7 +22,8 @@ int RunBuild(const Args& args) {
     StderrMessages messages;
     ReadSettingsFile(args[1], settings, messages);
     ColorRegisters reg;
-    if (!BuildB2AClut(reg, *store, settings, DeriveHueTables(settings), messages))
+    FailureMessages refusal(args[0]);
+    if (!BuildB2AClut(reg, *store, settings, DeriveHueTables(settings), refusal))
         return 1;
     WarnAboutSharedData(store->buffer, {"B2A0"});
     EncodeProfile(*store);
@@ -28,10 +31,11 @@ int RunBuild(const Args& args) {
     return 0;
 }
 
-int RunPreviews(const Args& args) {
+int RunPreviews(const Args& options) {
+    const Args args = ParseOptions(options, "previews", {}).positional;
     if (args.size() != 1 && args.size() != 2)
-        throw UsageError("previews takes [SETTINGS.ini] OUTDIR, not " +
-                         std::to_string(args.size()) + " arguments");
+        throw UsageError("previews takes 1 or 2 arguments ([SETTINGS.ini] OUTDIR), not " +
+                         std::to_string(args.size()));
     GeneratorSettings settings;
     StderrMessages messages;
     if (args.size() == 2)

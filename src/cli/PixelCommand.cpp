@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "cli/CliSupport.h"
+#include "cli/Options.h"
 #include "cli/StageOptions.h"
 #include "color/Pipelines.h"
 #include "color/PixelTest.h"
@@ -13,27 +14,14 @@
 namespace huecast::cli {
 
 int RunPixel(const Args& args) {
-    Args positional;
-    StageSwitches stages = kA2BStartupStages;
-    StageSwitches b2aStages = kB2AStartupStages;
-    bool labMode = true, trace = false, b2aGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--a2b") {
-            if (i + 1 == args.size()) throw UsageError("--a2b needs a stage list");
-            stages = ParseStages(args[++i], "--a2b");
-        } else if (args[i] == "--b2a") {
-            if (i + 1 == args.size()) throw UsageError("--b2a needs a stage list");
-            b2aStages = ParseStages(args[++i], "--b2a");
-            b2aGiven = true;
-        } else if (args[i] == "--trace") {
-            trace = true;
-        } else if (args[i] == "--xyz") {
-            labMode = false;
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    RequireArgCount(positional, 4, "pixel");
+    const ParsedArgs parsed = ParseOptions(
+        args, "pixel", {{"--a2b", "a stage list"}, {"--b2a", "a stage list"}, {"--trace", ""}, {"--xyz", ""}});
+    const Args& positional = parsed.positional;
+    RequireArguments(positional, "pixel", "PROFILE R G B");
+    const StageSwitches stages = parsed.Has("--a2b") ? ParseStages(*parsed.Value("--a2b"), "--a2b") : kA2BStartupStages;
+    const StageSwitches b2aStages =
+        parsed.Has("--b2a") ? ParseStages(*parsed.Value("--b2a"), "--b2a") : kB2AStartupStages;
+    const bool labMode = !parsed.Has("--xyz"), trace = parsed.Has("--trace"), b2aGiven = parsed.Has("--b2a");
     if (b2aGiven && !trace) throw UsageError("pixel: --b2a is for --trace; the pixel test runs no B2A stage");
     const std::array<int, 3> rgb = {ParseChannel(positional[1], "R"), ParseChannel(positional[2], "G"),
                                     ParseChannel(positional[3], "B")};

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/CliSupport.h"
+#include "cli/Options.h"
 #include "cli/StageOptions.h"
 #include "color/Pipelines.h"
 #include "color/ProcessImage.h"
@@ -43,27 +44,22 @@ int ParseQuality(const std::string& text) {
 }
 
 ProcessOptions ParseProcessArgs(const Args& args) {
+    const ParsedArgs parsed = ParseOptions(args, "process",
+                                           {{"--a2b", "a stage list"},
+                                            {"--b2a", "a stage list"},
+                                            {"--xyz", ""},
+                                            {"--full-size", ""},
+                                            {"--compress", "lzw or deflate"},
+                                            {"--quality", "a number from 1 to 100"}});
+    RequireArguments(parsed.positional, "process", "PROFILE IMAGE OUT");
     ProcessOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--a2b" || a == "--b2a") {
-            if (i + 1 == args.size()) throw UsageError(a + " needs a stage list");
-            (a == "--a2b" ? options.a2b : options.b2a) = ParseStages(args[++i], a);
-        } else if (a == "--xyz") {
-            options.labMode = false;
-        } else if (a == "--full-size") {
-            options.fullSize = true;
-        } else if (a == "--compress") {
-            if (i + 1 == args.size()) throw UsageError("--compress needs lzw or deflate");
-            options.compression = ParseCompression(args[++i]);
-        } else if (a == "--quality") {
-            if (i + 1 == args.size()) throw UsageError("--quality needs a number from 1 to 100");
-            options.quality = ParseQuality(args[++i]);
-        } else {
-            options.positional.push_back(a);
-        }
-    }
-    RequireArgCount(options.positional, 3, "process");
+    options.positional = parsed.positional;
+    if (const auto list = parsed.Value("--a2b")) options.a2b = ParseStages(*list, "--a2b");
+    if (const auto list = parsed.Value("--b2a")) options.b2a = ParseStages(*list, "--b2a");
+    options.labMode = !parsed.Has("--xyz");
+    options.fullSize = parsed.Has("--full-size");
+    if (const auto text = parsed.Value("--compress")) options.compression = ParseCompression(*text);
+    if (const auto text = parsed.Value("--quality")) options.quality = ParseQuality(*text);
     return options;
 }
 
@@ -112,9 +108,10 @@ int RunProcess(const Args& args) {
     }
 
     Raster source;
-    StderrMessages messages;
-    LoadRasterFromFile(options.positional[1], source, messages);
-    if (source.empty()) throw HueCastError("No image could be loaded from " + options.positional[1]);
+    const std::string& imagePath = options.positional[1];
+    FailureMessages messages(imagePath);
+    ReadingFile(imagePath, [&] { LoadRasterFromFile(imagePath, source, messages); });
+    if (source.empty()) throw IoError("no image could be loaded", imagePath);
     Raster image = options.fullSize ? std::move(source) : FitIntoBox(source);
 
     ShowUnusableStages(*store, options);

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "cli/CliSupport.h"
+#include "cli/Options.h"
 #include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "profile/LutWipe.h"
@@ -11,13 +12,6 @@
 #include "profile/ProfileFile.h"
 
 namespace huecast::cli {
-
-void RequireArgCount(const Args& args, size_t count, std::string_view command) {
-    if (args.size() != count) {
-        throw UsageError(std::string(command) + " takes " + std::to_string(count) +
-                         " arguments, not " + std::to_string(args.size()));
-    }
-}
 
 void WarnAboutSharedData(const ProfileBuffer& buffer, std::initializer_list<const char*> signatures) {
     for (const char* signature : signatures) {
@@ -27,28 +21,20 @@ void WarnAboutSharedData(const ProfileBuffer& buffer, std::initializer_list<cons
 }
 
 int RunTags(const Args& args) {
-    Args positional;
-    bool verbose = false;
-    for (const std::string& a : args) {
-        if (a == "--verbose")
-            verbose = true;
-        else if (a.starts_with("--"))
-            throw UsageError("tags: unknown option '" + a + "'");
-        else
-            positional.push_back(a);
-    }
-    RequireArgCount(positional, 1, "tags");
+    const ParsedArgs parsed = ParseOptions(args, "tags", {{"--verbose", ""}});
+    RequireArguments(parsed.positional, "tags", "PROFILE");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
-    LoadProfile(positional[0], *store, log);
-    if (verbose) {
+    LoadProfile(parsed.positional[0], *store, log);
+    if (parsed.Has("--verbose")) {
         for (const std::string& line : TagDetailLines(*store)) log.Append(line);
     }
     return 0;
 }
 
-int RunSave(const Args& args) {
-    RequireArgCount(args, 2, "save");
+int RunSave(const Args& options) {
+    const Args args = ParseOptions(options, "save", {}).positional;
+    RequireArguments(args, "save", "PROFILE OUT.icm");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
     LoadProfile(args[0], *store, log);
@@ -64,9 +50,7 @@ enum class Which { kA2BIn, kA2BOut, kB2AIn, kB2AOut };
 
 std::vector<Which> ParseWhich(const std::string& list) {
     std::vector<Which> wipes;
-    std::stringstream items(list);
-    std::string item;
-    while (std::getline(items, item, ',')) {
+    for (const std::string& item : CommaItems(list)) {
         if (item == "a2b-in") wipes.push_back(Which::kA2BIn);
         else if (item == "a2b-out") wipes.push_back(Which::kA2BOut);
         else if (item == "b2a-in") wipes.push_back(Which::kB2AIn);
@@ -79,8 +63,9 @@ std::vector<Which> ParseWhich(const std::string& list) {
 
 }  // namespace
 
-int RunWipe(const Args& args) {
-    RequireArgCount(args, 3, "wipe");
+int RunWipe(const Args& options) {
+    const Args args = ParseOptions(options, "wipe", {}).positional;
+    RequireArguments(args, "wipe", "PROFILE WHICH OUT.icm");
     const std::vector<Which> wipes = ParseWhich(args[1]);
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;

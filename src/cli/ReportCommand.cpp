@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "cli/CliSupport.h"
+#include "cli/Options.h"
 #include "profile/ProfileFile.h"
 #include "profile/TagDetails.h"
 #include "report/ReportText.h"
@@ -45,23 +46,11 @@ void NoteAnotherLayout(const std::string& path, const ReportProfile& profile,
 }  // namespace
 
 int RunReport(const Args& args) {
-    Args positional;
-    std::string against;
-    bool json = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--against") {
-            if (i + 1 == args.size())
-                throw UsageError("report: --against needs a profile");
-            against = args[++i];
-        } else if (args[i].starts_with("--")) {
-            throw UsageError("report: unknown option '" + args[i] + "'");
-        } else {
-            positional.push_back(args[i]);
-        }
-    }
-    RequireArgCount(positional, 1, "report");
+    const ParsedArgs parsed = ParseOptions(args, "report", {{"--json", ""}, {"--against", "a profile"}});
+    const Args& positional = parsed.positional;
+    const std::string against = parsed.Value("--against").value_or("");
+    const bool json = parsed.Has("--json");
+    RequireArguments(positional, "report", "PROFILE");
     const ReportProfile now = LoadForReport(positional[0]);
     const ReportProfile before = against.empty() ? now : LoadForReport(against);
     if (!against.empty())

@@ -1,16 +1,14 @@
 #include "cli/StageOptions.h"
 
-#include <sstream>
+#include "cli/Options.h"
 
 namespace huecast::cli {
 
 StageSwitches ParseStages(const std::string& list, const std::string& option) {
     StageSwitches stages;
     if (list == "none") return stages;
-    std::stringstream items(list);
-    std::string item;
     bool any = false;
-    while (std::getline(items, item, ',')) {
+    for (const std::string& item : CommaItems(list)) {
         if (item == "matrix") stages.matrix = true;
         else if (item == "in") stages.inTable = true;
         else if (item == "clut") stages.clut = true;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cli/CliSupport.h"
+#include "cli/Options.h"
 #include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "imagefile/QtImageDecoder.h"
@@ -77,8 +78,9 @@ int ParseLayer(const std::string& text) {
 
 }  // namespace
 
-int RunCurves(const Args& args) {
-    RequireArgCount(args, 3, "curves");
+int RunCurves(const Args& options) {
+    const Args args = ParseOptions(options, "curves", {}).positional;
+    RequireArguments(args, "curves", "PROFILE WHICH OUT.png");
     const CurveChoice& choice = ParseCurveChoice(args[1]);
     RequirePng(args[2], "curves");
 
@@ -91,17 +93,10 @@ int RunCurves(const Args& args) {
 }
 
 int RunSlice(const Args& args) {
-    Args positional;
-    bool labMode = true;
-    for (const std::string& a : args) {
-        if (a == "--xyz")
-            labMode = false;
-        else if (a.starts_with("--"))
-            throw UsageError("slice: unknown option '" + a + "'");
-        else
-            positional.push_back(a);
-    }
-    RequireArgCount(positional, 4, "slice");
+    const ParsedArgs parsed = ParseOptions(args, "slice", {{"--xyz", ""}});
+    const Args& positional = parsed.positional;
+    const bool labMode = !parsed.Has("--xyz");
+    RequireArguments(positional, "slice", "PROFILE a2b|b2a LAYER OUT.png");
     const std::string& kind = positional[1];
     if (kind != "a2b" && kind != "b2a")
         throw UsageError("slice: unknown CLUT '" + kind + "' (a2b, b2a)");

@@ -91,16 +91,22 @@ int main(int argc, char** argv) {
         std::cerr << "huecast-cli: " << e.what() << "\n\n" << kUsage;
         return 2;
     } catch (const huecast::IoError& e) {
-        // The Unix habit: with several paths on the line, say which one failed.
+        // The Unix habit: with several paths on the line, say which one failed, and where.
         std::cout.flush();
         std::cerr << "huecast-cli: ";
         if (!e.path().empty())
             std::cerr << e.path() << ": ";
+        if (const auto* atLine = dynamic_cast<const huecast::InputLineError*>(&e))
+            std::cerr << "line " << atLine->line() << ": ";
         std::cerr << e.what() << '\n';
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cout.flush();
+        std::cerr << "huecast-cli: out of memory\n";
         return 1;
     } catch (const std::exception& e) {
         std::cout.flush();
-        std::cerr << e.what() << '\n';
+        std::cerr << "huecast-cli: " << e.what() << '\n';
         return 1;
     }
 }

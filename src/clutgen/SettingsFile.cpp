@@ -1,6 +1,8 @@
 #include "clutgen/SettingsFile.h"
 
+#include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,21 +50,30 @@ public:
         if (AtEnd()) return 0;
         const size_t start = pos_;
         while (pos_ < text_.size() && !IsBlankOrControl(text_[pos_])) ++pos_;
-        const int value = ParseInteger(std::string_view(text_).substr(start, pos_ - start));
+        const std::optional<int> value = ParseInteger(std::string_view(text_).substr(start, pos_ - start));
+        if (!value) throw BadValue{LineAt(start)};
         while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
         SkipLineEnd();
-        return value;
+        return *value;
     }
 
+    // A value that is not a whole number, at its line.
+    struct BadValue {
+        int line;
+    };
+
 private:
+    int LineAt(size_t position) const {
+        return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+    }
+
     static bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-    static int ParseInteger(std::string_view word) {
+    static std::optional<int> ParseInteger(std::string_view word) {
         if (!word.empty() && word.front() == '+') word.remove_prefix(1);
         int value = 0;
         const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (word.empty() || error != std::errc() || end != word.data() + word.size())
-            throw HueCastError(msg::kInvalidNumericInput);
+        if (word.empty() || error != std::errc() || end != word.data() + word.size()) return std::nullopt;
         return value;
     }
 
@@ -117,6 +128,21 @@ void ReadHeaderless(SettingsText& text, GeneratorSettings& s) {
     ReadHueRow(text, s.hueShift, false);
 }
 
+void ReadSettingsText(SettingsText& text, GeneratorSettings& settings, MessageSink& messages) {
+    const std::string first = text.ReadLine();
+    if (first == "huecast2") {
+        messages.ShowMessage("cast2");
+        ReadSections(text, settings, 2);
+    } else if (first == "huecast3") {
+        messages.ShowMessage("cast3");
+        ReadSections(text, settings, 3);
+    } else {
+        messages.ShowMessage("noversion");
+        text.Rewind();
+        ReadHeaderless(text, settings);
+    }
+}
+
 }  // namespace
 
 void WriteSettingsFile(const std::filesystem::path& path, const GeneratorSettings& s) {
@@ -142,18 +168,12 @@ void ReadSettingsFile(const std::filesystem::path& path, GeneratorSettings& sett
                       MessageSink& messages) {
     const std::vector<uint8_t> bytes = ReadFileBytes(path, kMaxSettingsFileBytes);
     SettingsText text(std::string(bytes.begin(), bytes.end()));
-    const std::string first = text.ReadLine();
-    if (first == "huecast2") {
-        messages.ShowMessage("cast2");
-        ReadSections(text, settings, 2);
-    } else if (first == "huecast3") {
-        messages.ShowMessage("cast3");
-        ReadSections(text, settings, 3);
-    } else {
-        messages.ShowMessage("noversion");
-        text.Rewind();
-        ReadHeaderless(text, settings);
+    try {
+        ReadSettingsText(text, settings, messages);
+    } catch (const SettingsText::BadValue& bad) {
+        throw InputLineError(msg::kInvalidNumericInput, path.string(), bad.line);
     }
 }
+
 
 }  // namespace huecast

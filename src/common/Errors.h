@@ -24,6 +24,18 @@ private:
     std::string path_;
 };
 
+// A text file with a value its reader cannot take, at a line it names (1 for the first):
+// what() keeps the standard text ("Invalid numeric input").
+class InputLineError : public IoError {
+public:
+    InputLineError(const std::string& text, std::string path, int line)
+        : IoError(text, std::move(path)), line_(line) {}
+    int line() const { return line_; }
+
+private:
+    int line_;
+};
+
 // A file whose bytes are not what the reader accepts (too short, too large, malformed).
 class FormatError : public HueCastError {
 public:

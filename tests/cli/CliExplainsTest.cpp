@@ -68,16 +68,16 @@ TEST(CliExplains, UnusableTagsAreNamedWithTheirReason) {
          "B2A0 has no CLUT: the checked clut stage passes colours through unchanged.\n"},
         {{"curves", p.refused, "a2b-in", png},
          1,
-         p.refused + ": A2B0 has no input table entries (" + kRefusedA2B + "), nothing to draw\n"},
+         "huecast-cli: " + p.refused + ": A2B0 has no input table entries (" + kRefusedA2B + "), nothing to draw\n"},
         {{"slice", p.refused, "b2a", "0", png},
          1,
-         p.refused + ": B2A0 has no CLUT (" + kRefusedB2A + "), nothing to draw\n"},
+         "huecast-cli: " + p.refused + ": B2A0 has no CLUT (" + kRefusedB2A + "), nothing to draw\n"},
         {{"wipe", p.none, "b2a-out", icm},
          1,
-         p.none + ": B2A0 not found in the tag directory, nothing to wipe\n"},
+         "huecast-cli: " + p.none + ": B2A0 not found in the tag directory, nothing to wipe\n"},
         {{"wipe", p.refused, "b2a-in,a2b-in", icm},
          1,
-         p.refused + ": " + kRefusedB2A + ", nothing to wipe\n"},
+         "huecast-cli: " + p.refused + ": " + kRefusedB2A + ", nothing to wipe\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -101,8 +101,8 @@ TEST(CliExplains, BuildSaysWhyThereIsNoClutToReplace) {
         std::string message;
     };
     const Case cases[] = {
-        {p.none, "CLUT type 0 not supported (B2A0 not found in the tag directory)"},
-        {p.refused, std::string("CLUT type 0 not supported (") + kRefusedB2A + ")"},
+        {p.none, "huecast-cli: " + p.none + ": CLUT type 0 not supported (B2A0 not found in the tag directory)"},
+        {p.refused, "huecast-cli: " + p.refused + ": CLUT type 0 not supported (" + kRefusedB2A + ")"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(dir, {"build", c.profile, settings, out});

@@ -54,7 +54,7 @@ TEST(CliReport, TextJsonAndTheProfileBeforeAnEdit) {
     WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
     const CliRun refused = RunCli(dir, {"report", (dir / "ours.icm").string()});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err.rfind("Little CMS cannot open this profile: ", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.err.rfind("huecast-cli: Little CMS cannot open this profile: ", 0), 0u) << refused.err;
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(RunCli(dir, {"report", srgb, "--against"}).status, 2);
 }

@@ -129,7 +129,7 @@ TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
                 args.push_back("--full-size");
             const CliRun run = RunCli(dir, args);
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err.rfind((dir / c.file).string() + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.rfind("huecast-cli: " + (dir / c.file).string() + ": ", 0), 0u) << run.err;
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
             EXPECT_EQ(ReadText(dir / "out.png"), "old");
         }

@@ -66,6 +66,8 @@ TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
     WriteSettingsFile(dir / "s.ini", GeneratorSettings{});
     WriteBytes(dir / "img.bmp", BuildBmp(24, 2, 1, {10, 20, 30, 200, 100, 50}));
+    WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a', 's', 't', '3', '\n', 't', 'r', 'i', 'm', '\n', '5', '\n', 'x', '\n'});
+    const std::string bad = (dir / "bad.ini").string();
     const std::string p = (dir / "p.icm").string(), s = (dir / "s.ini").string(),
                       img = (dir / "img.bmp").string(), absent = (dir / "absent").string();
     struct Case {
@@ -87,16 +89,30 @@ TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
          "cast3\nhuecast-cli: " + absent + "/o.icm: File not found\n"},  // the settings file's version first
         {{}, 2, "usage: huecast-cli"},
         {{"frobnicate"}, 2, "huecast-cli: unknown command 'frobnicate'"},
-        {{"tags"}, 2, "huecast-cli: tags takes 1 arguments, not 0"},
+        {{"tags"}, 2, "huecast-cli: tags takes 1 argument (PROFILE), not 0"},
+        {{"save", p}, 2, "huecast-cli: save takes 2 arguments (PROFILE OUT.icm), not 1"},
+        {{"previews"}, 2, "huecast-cli: previews takes 1 or 2 arguments ([SETTINGS.ini] OUTDIR), not 0"},
+        {{"build", p, bad, (dir / "o.icm").string()}, 1, "cast3\nhuecast-cli: " + bad + ": line 4: Invalid numeric input\n"},
         {{"wipe", "x.icm", "a2b-sideways", "y.icm"}, 2, "huecast-cli: wipe: unknown table 'a2b-sideways'"},
+        {{"process", p, img, (dir / "o.png").string(), "--ful-size"}, 2,
+         "huecast-cli: process: unknown option '--ful-size'"},
+        {{"pixel", p, "1", "2", "3", "--a2b"}, 2, "huecast-cli: --a2b needs a stage list"},
         {{"tags", (dir / "missing.icm").string()}, 1, "huecast-cli: " + (dir / "missing.icm").string() + ": File not found\n"},
-        {{"tags", (dir / "short.icm").string()}, 1, (dir / "short.icm").string() + " is too short"},
-        {{"save", (dir / "short.icm").string(), (dir / "o.icm").string()}, 1, (dir / "short.icm").string()},
+        {{"tags", (dir / "short.icm").string()}, 1, "huecast-cli: " + (dir / "short.icm").string() + " is too short"},
+        {{"save", (dir / "short.icm").string(), (dir / "o.icm").string()}, 1,
+         "huecast-cli: " + (dir / "short.icm").string()},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(dir, c.args);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart);
+    }
+    // Every command names an option it does not know, the same way.
+    for (const char* command : {"tags", "save", "wipe", "pixel", "process", "curves", "slice", "build", "previews", "report"}) {
+        const CliRun run = RunCli(dir, {command, p, "--bogus"});
+        EXPECT_EQ(run.status, 2) << command;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "huecast-cli: " + std::string(command) + ": unknown option '--bogus'");
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "o.icm"));
 
@@ -228,13 +244,13 @@ TEST(CliProcess, ProblemsGoToStderrAndNothingIsWritten) {
     const std::string p = (dir / "p.icm").string(), out = (dir / "out.png").string();
     const CliRun tiff = RunCli(dir, {"process", p, (dir / "bad.tif").string(), out});
     EXPECT_EQ(tiff.status, 1);
-    EXPECT_EQ(tiff.err, "<" + (dir / "bad.tif").string() + "> is not a valid TIFF file\nNo image could be loaded from " +
-                            (dir / "bad.tif").string() + "\n");
+    EXPECT_EQ(tiff.err, "huecast-cli: <" + (dir / "bad.tif").string() + "> is not a valid TIFF file\nhuecast-cli: " +
+                            (dir / "bad.tif").string() + ": no image could be loaded\n");
     const CliRun jpeg = RunCli(dir, {"process", p, (dir / "bad.jpg").string(), out});
     EXPECT_EQ(jpeg.status, 1);
     EXPECT_NE(jpeg.err.find("Not a JPEG file"), std::string::npos) << jpeg.err;
     const CliRun gif = RunCli(dir, {"process", p, (dir / "x.gif").string(), out});
-    EXPECT_EQ(gif.err, "Unsupported image type .gif\n");
+    EXPECT_EQ(gif.err, "huecast-cli: " + (dir / "x.gif").string() + ": Unsupported image type .gif\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 
     EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), (dir / "o.gif").string()}).status, 2);

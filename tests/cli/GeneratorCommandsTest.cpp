@@ -51,13 +51,13 @@ TEST(CliBuild, EightBitB2AIsNotSupportedAndNothingIsWritten) {
     WriteSettingsFile(dir / "s.ini", GeneratorSettings{});
     const CliRun run = RunCli(dir, {"build", (dir / "in8.icm").string(), (dir / "s.ini").string(), (dir / "o.icm").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "cast3\nCLUT type 1 not supported\n");
+    EXPECT_EQ(run.err, "cast3\nhuecast-cli: " + (dir / "in8.icm").string() + ": CLUT type 1 not supported\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "o.icm"));
 
     WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a', 's', 't', '3', '\n', 'g', 'a', 'm', 'm', 'a', '\n', 'x', '\n'});
     const CliRun bad = RunCli(dir, {"build", (dir / "in8.icm").string(), (dir / "bad.ini").string(), (dir / "o.icm").string()});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "cast3\nInvalid numeric input\n");
+    EXPECT_EQ(bad.err, "cast3\nhuecast-cli: " + (dir / "bad.ini").string() + ": line 3: Invalid numeric input\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "o.icm"));
 }
 
@@ -92,7 +92,7 @@ TEST(CliPreviews, WritesTheThreePreviews) {
     WriteBytes(dir / "file", {'x'});
     const CliRun onFile = RunCli(dir, {"previews", (dir / "file").string()});
     EXPECT_EQ(onFile.status, 1);
-    EXPECT_EQ(onFile.err.substr(0, (dir / "file").string().size() + 16), (dir / "file").string() + " is not a folder");
+    EXPECT_EQ(onFile.err.rfind("huecast-cli: " + (dir / "file").string() + " is not a folder", 0), 0u) << onFile.err;
 }
 
 }  // namespace
