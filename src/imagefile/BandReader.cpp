@@ -1,7 +1,5 @@
 #include "imagefile/BandReader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 
 #include "common/Errors.h"
 #include "imagefile/ImageExtension.h"
+#include "imagefile/InputFile.h"
 #include "imagefile/TiffReader.h"
 
 namespace huecast {
@@ -22,33 +21,12 @@ constexpr int64_t kMaxBmpFileBytes = int64_t{1} << 30;  // as DecodeWithQImage
 constexpr uint64_t kBmpHeadersBytes = 54;            // file header and 40-byte info header
 constexpr size_t kMaxStrips = 65535;                 // TGraphicTiff counts strips in 16 bits
 
-// Reads exactly `length` bytes at `offset`; false when the file ends first.
-bool PreadAll(int fd, uint64_t offset, uint64_t length, uint8_t* into, const std::string& path) {
-    while (length > 0) {
-        const ssize_t got = ::pread(fd, into, length, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw IoErrorFromErrno(errno, path);
-        if (got == 0)
-            return false;
-        into += got;
-        offset += static_cast<uint64_t>(got);
-        length -= static_cast<uint64_t>(got);
-    }
-    return true;
-}
-
-// An open file and its size, or nothing when it cannot be opened (the whole-file reader then
-// reports why).
-std::optional<std::pair<FileDescriptor, int64_t>> OpenWithSize(const std::filesystem::path& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        return std::nullopt;
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return std::nullopt;
-    return std::pair{std::move(fd), static_cast<int64_t>(info.st_size)};
+// The open file and its size. Throws IoError as the whole-file reader would: a FIFO or device
+// is refused at once rather than waited on.
+std::pair<FileDescriptor, int64_t> OpenWithSize(const std::filesystem::path& path) {
+    FileDescriptor fd = OpenImageInput(path);
+    const uint64_t size = SizeOfImageInput(fd, path);
+    return {std::move(fd), static_cast<int64_t>(size)};
 }
 
 // The header and the one directory of a TIFF, read from the file in its byte order and bounded
@@ -65,7 +43,7 @@ class TiffProbe {
         if (!Inside(offset, length))
             return std::nullopt;
         std::vector<uint8_t> bytes(length);
-        if (!PreadAll(fd_, offset, length, bytes.data(), path_))
+        if (!ReadExactlyAt(fd_, offset, length, bytes.data(), path_))
             return std::nullopt;
         return bytes;
     }
@@ -210,10 +188,10 @@ std::optional<std::vector<TiffStrip>> StripTable(const TiffProbe& probe,
 
 std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path) {
     auto opened = OpenWithSize(path);
-    if (!opened || opened->second < 8 || opened->second > kMaxTiffBytes)
+    if (opened.second < 8 || opened.second > kMaxTiffBytes)
         return std::nullopt;
     const std::string name = path.string();
-    TiffProbe probe(opened->first.get(), opened->second, name);
+    TiffProbe probe(opened.first.get(), opened.second, name);
     const auto entries = ReadOnlyDirectory(probe);
     if (!entries || !IsPlainRgb(probe, *entries))
         return std::nullopt;
@@ -228,7 +206,7 @@ std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path) {
     for (const TiffStrip& strip : *strips)
         if (!probe.Inside(strip.offset, strip.byteCount))
             return std::nullopt;
-    BandReader reader(std::move(opened->first), path, static_cast<int>(w), static_cast<int>(h));
+    BandReader reader(std::move(opened.first), path, static_cast<int>(w), static_cast<int>(h));
     const uint64_t needed = w * h * 3;
     uint64_t have = 0;
     for (const TiffStrip& strip : *strips) {
@@ -246,11 +224,11 @@ std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path) {
 
 std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path) {
     auto opened = OpenWithSize(path);
-    if (!opened || opened->second < static_cast<int64_t>(kBmpHeadersBytes) ||
-        opened->second > kMaxBmpFileBytes)
+    if (opened.second < static_cast<int64_t>(kBmpHeadersBytes) ||
+        opened.second > kMaxBmpFileBytes)
         return std::nullopt;
     uint8_t d[kBmpHeadersBytes];
-    if (!PreadAll(opened->first.get(), 0, kBmpHeadersBytes, d, path.string()))
+    if (!ReadExactlyAt(opened.first.get(), 0, kBmpHeadersBytes, d, path.string()))
         return std::nullopt;
     auto le = [&d](size_t at, int bytes) {
         uint32_t v = 0;
@@ -265,10 +243,10 @@ std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path) {
         le(10, 4) != kBmpHeadersBytes || width * height > kMaxImagePixels)
         return std::nullopt;
     const uint64_t rowBytes = (static_cast<uint64_t>(width) * 3 + 3) / 4 * 4;
-    if (static_cast<uint64_t>(opened->second) - kBmpHeadersBytes <
+    if (static_cast<uint64_t>(opened.second) - kBmpHeadersBytes <
         rowBytes * static_cast<uint64_t>(height))
         return std::nullopt;
-    BandReader reader(std::move(opened->first), path, static_cast<int>(width),
+    BandReader reader(std::move(opened.first), path, static_cast<int>(width),
                       static_cast<int>(height));
     reader.bottomUp_ = true;
     reader.rowStart_ = kBmpHeadersBytes;
@@ -286,7 +264,7 @@ std::optional<BandReader> OpenBandReader(const std::filesystem::path& path) {
 }
 
 void BandReader::ReadAt(uint64_t fileOffset, uint64_t length, uint8_t* into) const {
-    if (!PreadAll(fd_.get(), fileOffset, length, into, path_.string()))
+    if (!ReadExactlyAt(fd_.get(), fileOffset, length, into, path_.string()))
         throw FormatError(path_.string() + ": the file ended before its picture did");
 }
 

@@ -55,15 +55,18 @@ class BandReader {
 
 // A band reader for `path` when it is an uncompressed RGB TIFF with one directory that
 // ReadTiffFile reads without any message; nothing for every other file, which the caller then
-// reads whole (and ReadTiffFile says what is wrong with it).
+// reads whole (and ReadTiffFile says what is wrong with it). A file that cannot be opened, or is
+// not a regular file, throws the IoError the whole-file reader throws.
 std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path);
 
 // A band reader for `path` when it is a bitmap with the 40-byte header, 24 bits per pixel, no
 // compression, no colour table, rows bottom-up right after the headers and every row's padding
-// present; nothing for every other file, which the caller then decodes whole.
+// present; nothing for every other file, which the caller then decodes whole. Throws IoError as
+// OpenTiffBands does.
 std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path);
 
 // By the extension as LoadRasterFromFile reads it: .tif and .tiff, .bmp; nothing for others.
+// Throws IoError as OpenTiffBands does.
 std::optional<BandReader> OpenBandReader(const std::filesystem::path& path);
 
 }  // namespace huecast

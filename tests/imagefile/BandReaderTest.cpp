@@ -2,12 +2,16 @@
 // LoadRasterFromFile reads it whole and without a message; every file the whole-file reader
 // refuses or warns about, it leaves to that reader.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 
 #include "common/Errors.h"
+#include "common/FileDescriptor.h"
 #include "imagefile/BandReader.h"
 #include "imagefile/LoadImage.h"
 #include "support/TempDir.h"
@@ -174,6 +178,43 @@ TEST(BandReader, RefusesABandOutsideTheImage) {
     band.Reset(kWidth, 4, 0);
     EXPECT_THROW(reader->ReadRows(kHeight - 3, 4, band), std::invalid_argument);
     EXPECT_THROW(reader->ReadRows(0, 5, band), std::invalid_argument);
+}
+
+// What is not a regular file is refused with the whole-file reader's own error, before anything
+// could wait on it. The test keeps each FIFO open for reading and writing itself, so that an
+// opening that would block for a writer fails the test instead of hanging it.
+TEST(BandReader, WhatIsNotARegularFileIsRefusedAsTheWholeFileReaderRefusesIt) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        bool fifo;
+    };
+    for (const Case c : {Case{"in.tif", true}, Case{"in.bmp", true}, Case{"folder.tif", false},
+                         Case{"folder.bmp", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / c.name;
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(path);
+        }
+        const FileDescriptor holder(c.fifo ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1);
+        std::string whole, banded;
+        Raster raster;
+        MessageList messages;
+        try {
+            LoadRasterFromFile(path, raster, messages);
+        } catch (const IoError& e) {
+            whole = e.path() + ": " + e.what();
+        }
+        try {
+            OpenBandReader(path);
+        } catch (const IoError& e) {
+            banded = e.path() + ": " + e.what();
+        }
+        EXPECT_EQ(whole, path.string() + ": File access denied");
+        EXPECT_EQ(banded, whole);
+    }
 }
 
 TEST(BandReader, AFileThatShrinksAfterOpeningIsAFormatError) {
