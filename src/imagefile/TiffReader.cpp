@@ -1,10 +1,6 @@
 #include "imagefile/TiffReader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <set>
 
@@ -17,21 +13,6 @@ namespace {
 
 constexpr uint16_t kShort = 3;
 constexpr int64_t kMaxTiffBytes = INT32_MAX;  // the file size is a signed 32-bit count
-
-// A missing file becomes an empty TIFF: byte-order mark, 42, no first directory.
-void CreateEmptyTiff(const std::filesystem::path& name, bool littleEndian) {
-    const uint8_t header[8] = {uint8_t(littleEndian ? 'I' : 'M'), uint8_t(littleEndian ? 'I' : 'M'),
-                               uint8_t(littleEndian ? 42 : 0), uint8_t(littleEndian ? 0 : 42), 0, 0, 0, 0};
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST) return;
-        throw IoErrorFromErrno(errno, name.string());
-    }
-    const ssize_t put = ::write(fd, header, sizeof header);
-    const int err = errno;
-    ::close(fd);
-    if (put != static_cast<ssize_t>(sizeof header)) throw IoErrorFromErrno(put < 0 ? err : ENOSPC, name.string());
-}
 
 std::string NoRgbImageMessage(const std::filesystem::path& name, uint32_t photometric) {
     std::string kind;
@@ -91,8 +72,6 @@ void TFileTiff::AddDirectory(uint32_t offset) {
 }
 
 void TFileTiff::SetFileName(const std::filesystem::path& name) {
-    std::error_code ec;
-    if (!name.empty() && !std::filesystem::exists(name, ec)) CreateEmptyTiff(name, littleEndian_);
     if (name.empty()) {
         ClearDirectories();
         fileName_.clear();

@@ -1,6 +1,7 @@
-// The TIFF reader: baseline, uncompressed, 8-bit chunky RGB images in strips. Problems are shown
-// as messages, never raised: ReadTiffFile returns normally and the raster keeps what it had
-// before the failing directory.
+// The TIFF reader: baseline, uncompressed, 8-bit chunky RGB images in strips. Problems with the
+// file's content are shown as messages, never raised: ReadTiffFile returns normally and the
+// raster keeps what it had before the failing directory. A file that cannot be opened or read
+// at all throws IoError, as every image reader does.
 #pragma once
 
 #include <cstdint>
@@ -80,9 +81,9 @@ private:
 // One TIFF file with its chain of directories.
 class TFileTiff {
 public:
-    // Opens `name`: a missing file is first created with the 8-byte header of an empty
-    // little-endian TIFF. Reads the header and walks the directory chain (a chain that loops
-    // back ends the walk). Throws IoError when an existing file cannot be read.
+    // Opens `name`, reads the header and walks the directory chain (a chain that loops back ends
+    // the walk). Reading never writes: a missing file throws IoError "File not found" naming it,
+    // as does any file that cannot be read.
     void SetFileName(const std::filesystem::path& name);
     const std::filesystem::path& FileName() const { return fileName_; }
 

@@ -75,7 +75,7 @@ TEST(CliProcessFullSize, WritesWhatThePixelByPixelRunComputes) {
 }
 
 // An input that cannot be read is refused with the same line fitted and at full size, and no
-// output appears. Each FIFO is held open for reading and writing by the test, so that a reader
+// file appears, neither the output nor the missing input. Each FIFO is held open for reading and writing by the test, so that a reader
 // that waited for a writer would not hang the suite (BandReaderTest checks the opening itself).
 TEST(CliProcessFullSize, InputsThatCannotBeReadAreRefusedAsWhenFitted) {
     TempDir dir;
@@ -88,6 +88,8 @@ TEST(CliProcessFullSize, InputsThatCannotBeReadAreRefusedAsWhenFitted) {
     const Case cases[] = {
         {"fifo.tif", true, "File access denied"},
         {"fifo.bmp", true, "File access denied"},
+        {"missing.tif", false, "File not found"},
+        {"missing.bmp", false, "File not found"},
     };
     for (const Case& c : cases) {
         const auto input = dir / c.file;
@@ -106,6 +108,7 @@ TEST(CliProcessFullSize, InputsThatCannotBeReadAreRefusedAsWhenFitted) {
             EXPECT_EQ(run.err, "huecast-cli: " + input.string() + ": " + c.message + "\n");
             EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
         }
+        EXPECT_EQ(std::filesystem::exists(input), c.fifo) << "reading never writes";
     }
 }
 

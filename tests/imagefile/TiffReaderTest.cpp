@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/Errors.h"
 #include "common/Messages.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
@@ -203,13 +204,20 @@ TEST(TiffReader, HugeImageIsRefusedBeforeAnythingIsAllocated) {
                                                       "268435456 pixels are supported"});
 }
 
-TEST(TiffReader, MissingFileIsCreatedAsAnEmptyTiff) {
+// Reading never writes: a missing file is "File not found" naming it, as for every other format.
+TEST(TiffReader, MissingFileIsFileNotFoundAndNothingIsWritten) {
     TempDir dir;
     const auto path = dir / "new.tif";
     Raster raster = kMarker;
     MessageList messages;
-    ReadTiffFile(path, raster, messages);
-    EXPECT_EQ(ReadBytes(path), (Bytes{0x49, 0x49, 0x2A, 0, 0, 0, 0, 0}));
+    try {
+        ReadTiffFile(path, raster, messages);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_EQ(e.path(), path.string());
+    }
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{});
     EXPECT_EQ(messages.messages, std::vector<std::string>{});
     EXPECT_EQ(raster, kMarker);
 }
