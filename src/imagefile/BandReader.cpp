@@ -202,23 +202,13 @@ std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path) {
     const auto strips = StripTable(probe, *entries);
     if (!strips)
         return std::nullopt;
-    // As ReadStrips: every strip inside the file, the first w x h x 3 of their bytes the picture.
-    for (const TiffStrip& strip : *strips)
-        if (!probe.Inside(strip.offset, strip.byteCount))
-            return std::nullopt;
-    BandReader reader(std::move(opened.first), path, static_cast<int>(w), static_cast<int>(h));
-    const uint64_t needed = w * h * 3;
-    uint64_t have = 0;
-    for (const TiffStrip& strip : *strips) {
-        if (have == needed)
-            break;
-        const uint64_t take = std::min<uint64_t>(strip.byteCount, needed - have);
-        if (take > 0)
-            reader.pieces_.push_back({strip.offset, take, have});
-        have += take;
-    }
-    if (have < needed)
+    // The rows ReadStrips takes from each strip, read where they lie.
+    const auto pieces = PictureStrips(*strips, RowsPerStripOf(FindLast(*entries, kRowsPerStrip), h),
+                                      w, h, static_cast<uint64_t>(opened.second));
+    if (!pieces)
         return std::nullopt;
+    BandReader reader(std::move(opened.first), path, static_cast<int>(w), static_cast<int>(h));
+    reader.pieces_ = *pieces;
     return reader;
 }
 
@@ -271,9 +261,9 @@ void BandReader::ReadAt(uint64_t fileOffset, uint64_t length, uint8_t* into) con
 void BandReader::ReadStream(uint64_t from, uint64_t length, uint8_t* into) const {
     // The last piece that starts at or before `from`.
     auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), from,
-                                  [](uint64_t at, const Piece& p) { return at < p.streamOffset; });
+                                  [](uint64_t at, const TiffPiece& p) { return at < p.pictureOffset; });
     for (--piece; length > 0; ++piece) {
-        const uint64_t within = from - piece->streamOffset;
+        const uint64_t within = from - piece->pictureOffset;
         const uint64_t take = std::min(length, piece->length - within);
         ReadAt(piece->fileOffset + within, take, into);
         into += take;

@@ -10,6 +10,7 @@
 
 #include "common/FileDescriptor.h"
 #include "common/Raster.h"
+#include "imagefile/TiffReader.h"
 
 namespace huecast {
 
@@ -32,13 +33,6 @@ class BandReader {
     friend std::optional<BandReader> OpenTiffBands(const std::filesystem::path&);
     friend std::optional<BandReader> OpenBmpBands(const std::filesystem::path&);
 
-    // A stretch of the file; a TIFF's pixel bytes are its strips one after the other.
-    struct Piece {
-        uint64_t fileOffset = 0;
-        uint64_t length = 0;
-        uint64_t streamOffset = 0;  // where the piece starts among the pixel bytes
-    };
-
     BandReader(FileDescriptor fd, std::filesystem::path path, int width, int height)
         : fd_(std::move(fd)), path_(std::move(path)), width_(width), height_(height) {}
     void ReadStream(uint64_t from, uint64_t length, uint8_t* into) const;
@@ -50,7 +44,7 @@ class BandReader {
     bool bottomUp_ = false;       // BMP: the last row first, rows in blue, green, red order
     uint64_t rowStart_ = 0;       // BMP: where the pixel rows start
     uint64_t rowBytes_ = 0;       // BMP: a row with its padding
-    std::vector<Piece> pieces_;   // TIFF: the strips, rows in red, green, blue order
+    std::vector<TiffPiece> pieces_;  // TIFF: the strips' rows, red, green, blue order
 };
 
 // A band reader for `path` when it is an uncompressed RGB TIFF with one directory that

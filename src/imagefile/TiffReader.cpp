@@ -191,21 +191,47 @@ void TGraphicTiff::FillStripTable() {
 
 // ---- reading images ----
 
+std::optional<std::vector<TiffPiece>> PictureStrips(const std::vector<TiffStrip>& strips,
+                                                    uint64_t rowsPerStrip, uint64_t width,
+                                                    uint64_t height, uint64_t fileSize) {
+    for (const TiffStrip& strip : strips)
+        if (strip.byteCount > fileSize || strip.offset > fileSize - strip.byteCount)
+            return std::nullopt;
+    if (rowsPerStrip == 0)
+        return std::nullopt;
+    std::vector<TiffPiece> pieces;
+    if (width == 0 || height == 0)
+        return pieces;
+    const uint64_t rowBytes = width * 3;
+    size_t index = 0;
+    for (uint64_t row = 0; row < height; row += rowsPerStrip, ++index) {
+        if (index == strips.size())
+            return std::nullopt;
+        const uint64_t length = std::min(rowsPerStrip, height - row) * rowBytes;
+        if (strips[index].byteCount < length)
+            return std::nullopt;
+        pieces.push_back({strips[index].offset, length, row * rowBytes});
+    }
+    return pieces;
+}
+
+uint64_t RowsPerStripOf(const TiffEntry* rowsPerStrip, uint64_t height) {
+    return rowsPerStrip ? rowsPerStrip->value : height;
+}
+
 std::optional<std::vector<uint8_t>> ReadStrips(const TFileTiff& file, const TGraphicTiff& directory,
-                                               uint64_t needed) {
+                                               uint64_t width, uint64_t height) {
     if (!directory.StripTableComplete()) return std::nullopt;
-    for (size_t i = 0; i < directory.StripCount(); ++i) {
-        const TiffStrip* strip = directory.GetStrip(i);
-        if (!file.Inside(strip->offset, strip->byteCount)) return std::nullopt;
-    }
+    const auto pieces =
+        PictureStrips(directory.Strips(), RowsPerStripOf(directory.FindEntry(kRowsPerStrip), height),
+                      width, height, static_cast<uint64_t>(file.FileSize()));
+    if (!pieces) return std::nullopt;
     std::vector<uint8_t> data;
-    data.reserve(needed);
-    for (size_t i = 0; i < directory.StripCount() && data.size() < needed; ++i) {
-        const TiffStrip* strip = directory.GetStrip(i);
-        const uint64_t take = std::min<uint64_t>(strip->byteCount, needed - data.size());
-        data.insert(data.end(), file.Bytes(strip->offset), file.Bytes(strip->offset) + take);
+    data.reserve(width * height * 3);
+    for (const TiffPiece& piece : *pieces) {
+        if (!file.Inside(piece.fileOffset, piece.length)) return std::nullopt;
+        data.insert(data.end(), file.Bytes(piece.fileOffset), file.Bytes(piece.fileOffset) + piece.length);
     }
-    if (data.size() < needed) return std::nullopt;
     return data;
 }
 
@@ -251,7 +277,7 @@ void ReadRgbDirectory(const TFileTiff& file, const TGraphicTiff& directory, Rast
                                     " pixels: at most " + std::to_string(kMaxImagePixels) +
                                     " pixels are supported");
     }
-    const auto data = ReadStrips(file, directory, w * h * 3);
+    const auto data = ReadStrips(file, directory, w, h);
     if (!data) return messages.ShowMessage(msg::kTiffImageData);
 
     if (w == 0 || h == 0) {

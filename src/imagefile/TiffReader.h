@@ -24,6 +24,7 @@ enum TiffTag : uint16_t {
     kPhotometricInterpretation = 262,
     kStripOffsets = 273,
     kSamplesPerPixel = 277,
+    kRowsPerStrip = 278,
     kStripByteCounts = 279,
     kPlanarConfiguration = 284,
     kTileOffsets = 324,
@@ -44,6 +45,25 @@ struct TiffStrip {
     uint32_t byteCount = 0;
 };
 
+// The part of one strip that holds picture rows: where it lies in the file and where its bytes
+// go among the picture's (rows of width x 3 bytes, one after the other).
+struct TiffPiece {
+    uint64_t fileOffset = 0;
+    uint64_t length = 0;
+    uint64_t pictureOffset = 0;
+};
+
+// Where the rows of a `width` x `height` picture lie in `strips` of `rowsPerStrip` rows each (the
+// last strip fewer): the first bytes of each strip, whatever it carries past its rows. Nothing
+// when a strip lies (partly) outside a file of `fileSize` bytes, when a strip holds fewer bytes
+// than its rows, when the strips end before the last row, or when `rowsPerStrip` is 0.
+std::optional<std::vector<TiffPiece>> PictureStrips(const std::vector<TiffStrip>& strips,
+                                                    uint64_t rowsPerStrip, uint64_t width,
+                                                    uint64_t height, uint64_t fileSize);
+
+// The rows each strip holds: the RowsPerStrip entry's value, or the whole height without one.
+uint64_t RowsPerStripOf(const TiffEntry* rowsPerStrip, uint64_t height);
+
 class TFileTiff;
 
 // One image file directory.
@@ -57,6 +77,7 @@ public:
     const TiffEntry* FindEntry(uint16_t tag) const;  // the last entry with that tag
     const TiffStrip* GetStrip(size_t index) const;
     uint16_t StripCount() const { return stripCount_; }
+    const std::vector<TiffStrip>& Strips() const { return strips_; }
     // False when a strip array lies (partly) outside the file: the image data cannot be read.
     bool StripTableComplete() const { return stripTableComplete_; }
     uint32_t NextDirectoryOffset() const { return nextDirectoryOffset_; }
@@ -111,10 +132,10 @@ private:
     std::vector<uint8_t> bytes_;
 };
 
-// The image data of a directory, strips concatenated up to `needed` bytes (the rest is never
-// used); nothing when a strip lies outside the file or the strips hold fewer bytes.
+// The rows of a `width` x `height` picture, strip by strip (see PictureStrips); nothing when the
+// strips do not hold them.
 std::optional<std::vector<uint8_t>> ReadStrips(const TFileTiff& file, const TGraphicTiff& directory,
-                                               uint64_t needed);
+                                               uint64_t width, uint64_t height);
 
 // Decodes one RGB directory into `raster`; on any problem shows its message and leaves the
 // raster untouched.

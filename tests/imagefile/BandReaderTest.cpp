@@ -14,6 +14,7 @@
 #include "common/FileDescriptor.h"
 #include "imagefile/BandReader.h"
 #include "imagefile/LoadImage.h"
+#include "support/PaddedTiff.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
 
@@ -70,6 +71,8 @@ const FileCase kCases[] = {
      [] { return BuildTiff(true, {RgbDirectory(kWidth, kHeight, Rgb(), 3, 4)}); }, true},
     {"TiffWithoutSamplesPerPixel", ".tif",
      [] { return Tiff(true, 2, [](TiffDirectory& d) { RemoveField(d, 277); }); }, true},
+    {"TiffStripsPaddedPastTheirRows", ".tif",
+     [] { return Tiff(false, 4, [](TiffDirectory& d) { PadStrips(d, 17); }); }, true},
     {"BmpBottomUp24Bit", ".bmp", [] { return BuildBmp(24, kWidth, kHeight, Rgb()); }, true},
     // Each of these ReadTiffFile refuses with a message, or reads some other way.
     {"TiffCompressed", ".tif",
@@ -95,6 +98,13 @@ const FileCase kCases[] = {
     {"TiffStripsTooShort", ".tif",
      [] {
          return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 279, {78, 78, 78, 78, 78, 3}); });
+     },
+     false},
+    // 39 bytes a row, two rows a strip: together the strips hold the picture, the first not
+    // its two rows.
+    {"TiffStripShortOfItsRows", ".tif",
+     [] {
+         return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 279, {60, 96, 78, 78, 78, 39}); });
      },
      false},
     {"TiffStripOutsideTheFile", ".tif",

@@ -6,6 +6,8 @@
 
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "ReadBack.h"
+#include "support/PaddedTiff.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
 
@@ -49,6 +51,47 @@ TEST(TiffReader, RowsFollowEachOtherAcrossStrips) {
     for (int rowsPerStrip : {1, 2, 3, 7}) {
         const TiffRead read = ReadTiffBytes(BuildTiff(true, {RgbDirectory(5, 7, rgb, rowsPerStrip, 3)}));
         EXPECT_EQ(read.raster, RasterFromRgb(5, 7, rgb)) << rowsPerStrip;
+    }
+}
+
+// Each strip holds RowsPerStrip rows (the whole picture when the tag is missing, fewer in the
+// last strip); bytes a strip carries past its rows are not pixels. What libtiff decodes from the
+// same file is the reference.
+TEST(TiffReader, EachStripGivesItsRowsAndNotItsPadding) {
+    constexpr int kW = 7, kH = 23;
+    const Bytes rgb = PatternRgb(kW, kH);
+    struct Case {
+        const char* name;
+        int rowsPerStrip;
+        size_t padding;
+        bool withRowsPerStrip = true;
+    };
+    const Case cases[] = {
+        {"strips of 10 rows, 16 bytes past each", 10, 16},
+        {"one-row strips, a row's worth past each", 1, 3 * kW},
+        {"strips of 4, the last of 3 rows", 4, 5},
+        {"one strip, 1000 bytes past it", kH, 1000},
+        {"one strip without RowsPerStrip", kH, 9, false},
+        {"RowsPerStrip beyond the height", 4096, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffDirectory dir = RgbDirectory(kW, kH, rgb, std::min(c.rowsPerStrip, kH), 3);
+        FindField(dir, 278)->values = {uint32_t(c.rowsPerStrip)};
+        if (!c.withRowsPerStrip)
+            RemoveField(dir, 278);
+        PadStrips(dir, c.padding);
+        for (const bool little : {true, false}) {
+            TempDir folder;
+            WriteBytes(folder / "padded.tif", BuildTiff(little, {dir}));
+            const Raster libtiff = ReadTiffWithLibtiff(folder / "padded.tif");
+            ASSERT_EQ(libtiff, RasterFromRgb(kW, kH, rgb));
+            Raster raster = kMarker;
+            MessageList messages;
+            ReadTiffFile(folder / "padded.tif", raster, messages);
+            EXPECT_EQ(messages.messages, std::vector<std::string>{});
+            EXPECT_EQ(raster, libtiff) << little;
+        }
     }
 }
 
@@ -159,6 +202,18 @@ TEST(TiffReader, EveryProblemHasItsMessageAndLeavesTheRaster) {
         {"strip past the end", [] { return WithValue(kStripByteCounts, {9, 9000}); }, {"Error reading image data"}},
         {"strip counts differ", [] { return WithValue(kStripByteCounts, {18}); }, {"Error reading image data"}},
         {"data shorter than the image", [] { return WithValue(kImageLength, {3}); }, {"Error reading image data"}},
+        // Valid() has one row (9 bytes) a strip: the strips together hold the picture, but not
+        // each its rows.
+        {"a strip shorter than its rows", [] { return WithValue(kStripByteCounts, {6, 12}); },
+         {"Error reading image data"}},
+        {"fewer strips than the rows need", [] {
+             TiffDirectory dir = RgbDirectory(3, 2, PatternRgb(3, 2), 2, 3);  // one strip
+             FindField(dir, kRowsPerStrip)->values = {1};
+             return BuildTiff(true, {dir});
+         }, {"Error reading image data"}},
+        {"rows in two strips, RowsPerStrip missing", [] { return Without(kRowsPerStrip); },
+         {"Error reading image data"}},
+        {"RowsPerStrip 0", [] { return WithValue(kRowsPerStrip, {0}); }, {"Error reading image data"}},
         {"strip array past the end", [] {
              TiffDirectory dir = Valid();
              FindField(dir, kStripByteCounts)->values = {9, 9};
