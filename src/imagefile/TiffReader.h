@@ -9,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "common/FileDescriptor.h"
 #include "common/MessageSink.h"
 #include "common/Raster.h"
 
@@ -71,7 +73,7 @@ class TGraphicTiff {
 public:
     explicit TGraphicTiff(const TFileTiff& owner) : owner_(owner) {}
 
-    // Reads the directory at `offset` of the owner's bytes. Entries that run past the end of the
+    // Reads the directory at `offset` of the owner's file. Entries that run past the end of the
     // file are left out and end the chain.
     void ReadDirectory(uint32_t offset);
     const TiffEntry* FindEntry(uint16_t tag) const;  // the last entry with that tag
@@ -83,9 +85,10 @@ public:
     uint32_t NextDirectoryOffset() const { return nextDirectoryOffset_; }
     const std::vector<TiffEntry>& Entries() const { return entries_; }
 
-    // The values of an entry: inline when they fit in its four bytes, otherwise at its offset.
-    // SHORT (type 3) elements are 16-bit, all others 32-bit. Nothing when outside the file.
-    std::optional<std::vector<uint32_t>> EntryValues(const TiffEntry& entry) const;
+    // The first `atMost` values of an entry: inline when they fit in its four bytes, otherwise
+    // at its offset. SHORT (type 3) elements are 16-bit, all others 32-bit. Nothing when the
+    // entry's values lie (partly) outside the file.
+    std::optional<std::vector<uint32_t>> EntryValues(const TiffEntry& entry, uint32_t atMost) const;
 
 private:
     void FillStripTable();
@@ -99,12 +102,14 @@ private:
     bool stripTableComplete_ = true;
 };
 
-// One TIFF file with its chain of directories.
+// One TIFF file with its chain of directories. Only the header, the directories, the arrays they
+// point at and the strips of the picture being read are ever read from the file, each where it
+// lies: a file is never held whole, whatever its size.
 class TFileTiff {
 public:
     // Opens `name`, reads the header and walks the directory chain (a chain that loops back ends
     // the walk). Reading never writes: a missing file throws IoError "File not found" naming it,
-    // as does any file that cannot be read.
+    // as does any file that cannot be opened or read, or that is not a regular file.
     void SetFileName(const std::filesystem::path& name);
     const std::filesystem::path& FileName() const { return fileName_; }
 
@@ -115,27 +120,43 @@ public:
 
     bool Valid() const { return valid_; }
     bool LittleEndian() const { return littleEndian_; }
-    int64_t FileSize() const { return fileSize_; }
+    uint64_t FileSize() const { return fileSize_; }
 
-    // Bounded readers over the file's bytes in its byte order; nothing when outside the file.
+    // Whether `length` bytes at `offset` lie inside the file.
     bool Inside(uint64_t offset, uint64_t length) const;
-    uint16_t Read16(uint64_t offset) const;  // callers check Inside first
-    uint32_t Read32(uint64_t offset) const;
-    const uint8_t* Bytes(uint64_t offset) const { return bytes_.data() + offset; }
+    // The `length` bytes at `offset`; nothing when they do not lie inside the file or it has
+    // become shorter. Throws IoError when the file cannot be read.
+    std::optional<std::vector<uint8_t>> ReadBytes(uint64_t offset, uint64_t length) const;
+    // The same into `into`; false instead of nothing.
+    bool ReadInto(uint64_t offset, uint64_t length, uint8_t* into) const;
+    // Numbers in the file's byte order.
+    uint16_t Get16(const uint8_t* p) const;
+    uint32_t Get32(const uint8_t* p) const;
+
+    // Hands the open file over (to a reader that goes on reading its strips); the object can no
+    // longer read.
+    FileDescriptor TakeFile() { return std::move(file_); }
 
 private:
     std::filesystem::path fileName_;
-    int64_t fileSize_ = 0;
+    uint64_t fileSize_ = 0;
     std::vector<std::unique_ptr<TGraphicTiff>> directories_;
     bool littleEndian_ = true;
     bool valid_ = false;
-    std::vector<uint8_t> bytes_;
+    FileDescriptor file_{-1};
 };
 
-// The rows of a `width` x `height` picture, strip by strip (see PictureStrips); nothing when the
-// strips do not hold them.
-std::optional<std::vector<uint8_t>> ReadStrips(const TFileTiff& file, const TGraphicTiff& directory,
-                                               uint64_t width, uint64_t height);
+// A picture of an RGB directory as far as it can be known without reading it: its size and where
+// its rows lie.
+struct TiffPicture {
+    uint32_t width = 0, height = 0;
+    std::vector<TiffPiece> pieces;
+};
+
+// Every check ReadRgbDirectory makes before it allocates the picture, in its order, the strips
+// holding every row included: the picture, or the message ReadRgbDirectory shows.
+std::variant<TiffPicture, std::string> LocateRgbPicture(const TFileTiff& file,
+                                                        const TGraphicTiff& directory);
 
 // Decodes one RGB directory into `raster`; on any problem shows its message and leaves the
 // raster untouched.

@@ -227,6 +227,38 @@ TEST(BandReader, WhatIsNotARegularFileIsRefusedAsTheWholeFileReaderRefusesIt) {
     }
 }
 
+// Offsets are 32-bit, so a TIFF may reach 4 GiB: a strip past 2 GiB in a file of 3 GiB (a hole
+// that takes no disk) reads whole and in bands, only the directory and the strip being read.
+TEST(BandReader, ATiffBeyondTwoGibibytesReadsWholeAndInBands) {
+    constexpr uint32_t kStripAt = 0xA0000000u;
+    TempDir dir;
+    const auto path = dir / "big.tif";
+    TiffDirectory d = RgbDirectory(kWidth, kHeight, Rgb(), kHeight, 4);
+    TiffField* offsets = FindField(d, 273);
+    offsets->stripOffsets = false;
+    offsets->values = {kStripAt};
+    d.strips.clear();
+    WriteBytes(path, BuildTiff(false, {d}));
+    {
+        const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        const Bytes rgb = Rgb();
+        ASSERT_EQ(::pwrite(file.get(), rgb.data(), rgb.size(), kStripAt), ssize_t(rgb.size()));
+        ASSERT_EQ(::ftruncate(file.get(), off_t{3} << 30), 0);
+    }
+    const Raster expected = RasterFromRgb(kWidth, kHeight, Rgb());
+    Raster whole;
+    MessageList messages;
+    LoadRasterFromFile(path, whole, messages);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{});
+    EXPECT_EQ(whole, expected);
+    const std::optional<BandReader> reader = OpenBandReader(path);
+    ASSERT_TRUE(reader);
+    Raster banded;
+    banded.Reset(kWidth, kHeight, 0);
+    reader->ReadRows(0, kHeight, banded);
+    EXPECT_EQ(banded, expected);
+}
+
 TEST(BandReader, AFileThatShrinksAfterOpeningIsAFormatError) {
     TempDir dir;
     const Bytes bmp = BuildBmp(24, kWidth, kHeight, Rgb());
