@@ -76,5 +76,22 @@ TEST(CliImageLimits, AnImageLargerThanTheMemoryLeftIsRefusedNamingTheFileAndTheN
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 }
 
+// A picture wider than libpng writes is refused before the output is begun, at full size where
+// such a picture can reach the writer.
+TEST(CliImageLimits, APictureWiderThanPngTakesIsRefusedBeforeAnythingIsWritten) {
+    TempDir dir;
+    WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
+    WriteBytes(dir / "wide.bmp", BuildBmp(24, 1000001, 2, Bytes(1000001 * 2 * 3, 128)));
+    const auto out = dir / "out.png";
+    const CliRun run = RunCli(dir, {"process", (dir / "p.icm").string(), (dir / "wide.bmp").string(),
+                                    out.string(), "--full-size"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, out.string() +
+                           ": PNG's writer limits the width to 1000000 pixels; the image is "
+                           "1000001 pixels wide\n");
+    EXPECT_EQ(FolderEntries(dir.path()),
+              (std::vector<std::string>{"p.icm", "stderr.txt", "stdout.txt", "wide.bmp"}));
+}
+
 }  // namespace
 }  // namespace huecast
