@@ -33,7 +33,7 @@ std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path) {
     // or a strip. It reads only the directories, so opening costs nothing like the picture.
     TFileTiff tiff;
     tiff.SetFileName(path);
-    if (!tiff.Valid() || tiff.DirectoryCount() != 1)
+    if (!tiff.Valid() || !tiff.OverBudget().empty() || tiff.DirectoryCount() != 1)
         return std::nullopt;
     const TGraphicTiff& directory = *tiff.GetDirectory(0);
     const TiffEntry* photometric = directory.FindEntry(kPhotometricInterpretation);

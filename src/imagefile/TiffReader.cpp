@@ -93,6 +93,7 @@ void TFileTiff::SetFileName(const std::filesystem::path& name) {
 
     ClearDirectories();
     valid_ = false;
+    overBudget_.clear();
     FileDescriptor file = OpenImageInput(name);
     const uint64_t size = SizeOfImageInput(file, name);
     if (size < 8) return;
@@ -109,8 +110,20 @@ void TFileTiff::SetFileName(const std::filesystem::path& name) {
     if (!valid_) return;
 
     std::set<uint32_t> visited;  // a chain that leads back to a directory already read ends here
+    uint64_t held = 0;
     for (uint32_t offset = Get32(header + 4); offset >= 8 && visited.insert(offset).second;) {
+        if (directories_.size() == kMaxDirectories) {
+            overBudget_ = name.string() + ": the file has more than " + std::to_string(kMaxDirectories) +
+                          " directories, more than this reader takes";
+            return;
+        }
         AddDirectory(offset);
+        held += directories_.back()->Entries().size() + directories_.back()->StripCount();
+        if (held > kMaxDirectoryItems) {
+            overBudget_ = name.string() + ": the directories hold more than " +
+                          std::to_string(kMaxDirectoryItems) + " entries and strips, more than this reader takes";
+            return;
+        }
         offset = directories_.back()->NextDirectoryOffset();
     }
 }
@@ -322,6 +335,7 @@ void ReadTiffFile(const std::filesystem::path& name, Raster& raster, MessageSink
     TFileTiff tiff;
     tiff.SetFileName(name);
     if (!tiff.Valid()) return messages.ShowMessage(NotValidMessage(name));
+    if (!tiff.OverBudget().empty()) return messages.ShowMessage(tiff.OverBudget());
     bool sawRgb = false;
     std::optional<uint32_t> firstOther;
     for (size_t k = 0; k < tiff.DirectoryCount(); ++k) {

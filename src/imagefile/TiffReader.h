@@ -118,6 +118,13 @@ public:
     void AddDirectory(uint32_t offset);
     void ClearDirectories() { directories_.clear(); }
 
+    // What a file's directories may take: the walk stops at either limit, and the file is then
+    // refused with OverBudget's message.
+    static constexpr size_t kMaxDirectories = 65536;
+    static constexpr uint64_t kMaxDirectoryItems = uint64_t{1} << 22;  // entries and strips, ~84 MB
+    // The message naming the limit the walk stopped at; empty when it went to the chain's end.
+    const std::string& OverBudget() const { return overBudget_; }
+
     bool Valid() const { return valid_; }
     bool LittleEndian() const { return littleEndian_; }
     uint64_t FileSize() const { return fileSize_; }
@@ -143,6 +150,7 @@ private:
     std::vector<std::unique_ptr<TGraphicTiff>> directories_;
     bool littleEndian_ = true;
     bool valid_ = false;
+    std::string overBudget_;
     FileDescriptor file_{-1};
 };
 

@@ -277,6 +277,68 @@ TEST(TiffReader, MissingFileIsFileNotFoundAndNothingIsWritten) {
     EXPECT_EQ(raster, kMarker);
 }
 
+// Little-endian bytes: `count` directories in a chain, each with StripOffsets and
+// StripByteCounts of `strips` elements that all share the same two arrays of zeros.
+Bytes DirectoriesSharingStripArrays(uint32_t count, uint32_t strips) {
+    Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t arrays = 8;
+    b.resize(arrays + 8 * size_t{strips}, 0);
+    const uint32_t first = static_cast<uint32_t>(b.size());
+    for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(first >> (8 * i));
+    for (uint32_t d = 0; d < count; ++d) {
+        const uint32_t next = d + 1 < count ? static_cast<uint32_t>(b.size()) + 30 : 0;
+        put(2, 2);
+        for (const auto& [tag, at] : {std::pair{kStripOffsets, arrays}, {kStripByteCounts, arrays + 4 * strips}}) {
+            put(tag, 2);
+            put(4, 2);
+            put(strips, 4);
+            put(at, 4);
+        }
+        put(next, 4);
+    }
+    return b;
+}
+
+// What a file's directories take is bounded whatever the file: a few hundred kilobytes of
+// directories, or of strip arrays every directory shares, cannot make the reader hold gigabytes.
+TEST(TiffReader, DirectoriesBeyondTheBudgetAreRefusedNamingTheLimit) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> file;
+        std::string message;  // after "<path>: "
+    };
+    const Case cases[] = {
+        {"65537 empty directories",
+         [] { return BuildTiff(true, std::vector<TiffDirectory>(65537)); },
+         "the file has more than 65536 directories, more than this reader takes"},
+        {"65 directories of 65535 strips in shared arrays",
+         [] { return DirectoriesSharingStripArrays(65, 65535); },
+         "the directories hold more than 4194304 entries and strips, more than this reader "
+         "takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir / "many.tif", c.file());
+        Raster raster = kMarker;
+        MessageList messages;
+        ReadTiffFile(dir / "many.tif", raster, messages);
+        EXPECT_EQ(messages.messages, std::vector<std::string>{(dir / "many.tif").string() + ": " + c.message});
+        EXPECT_EQ(raster, kMarker);
+    }
+    // At the limits the walk goes on: the last RGB directory remains.
+    std::vector<TiffDirectory> many(65535);
+    many.push_back(RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3));
+    for (TiffDirectory& d : many)
+        if (d.fields.empty()) d.fields.push_back({kPhotometricInterpretation, 3, {1}});
+    const TiffRead read = ReadTiffBytes(BuildTiff(true, many));
+    EXPECT_EQ(read.messages, std::vector<std::string>{});
+    EXPECT_EQ(read.raster, RasterFromRgb(3, 2, PatternRgb(3, 2)));
+}
+
 TEST(TiffReader, SingleStripTakesBothValuesFromTheEntries) {
     const Bytes rgb = PatternRgb(6, 3);
     TiffDirectory dir = RgbDirectory(6, 3, rgb, 3, 4);
