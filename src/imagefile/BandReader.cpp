@@ -1,11 +1,8 @@
 #include "imagefile/BandReader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <stdexcept>
+#include <variant>
 
 #include "common/Errors.h"
 #include "imagefile/ImageExtension.h"
@@ -16,7 +13,7 @@ namespace huecast {
 namespace {
 
 constexpr int64_t kMaxBmpFileBytes = int64_t{1} << 30;  // as DecodeWithQImage
-constexpr uint64_t kBmpHeadersBytes = 54;            // file header and 40-byte info header
+constexpr uint64_t kBmpHeadersBytes = 54;               // file header and 40-byte info header
 
 // The open file and its size. Throws IoError as the whole-file reader would: a FIFO or device
 // is refused at once rather than waited on.
@@ -97,8 +94,9 @@ void BandReader::ReadAt(uint64_t fileOffset, uint64_t length, uint8_t* into) con
 
 void BandReader::ReadStream(uint64_t from, uint64_t length, uint8_t* into) const {
     // The last piece that starts at or before `from`.
-    auto piece = std::upper_bound(pieces_.begin(), pieces_.end(), from,
-                                  [](uint64_t at, const TiffPiece& p) { return at < p.pictureOffset; });
+    auto piece =
+        std::upper_bound(pieces_.begin(), pieces_.end(), from,
+                         [](uint64_t at, const TiffPiece& p) { return at < p.pictureOffset; });
     for (--piece; length > 0; ++piece) {
         const uint64_t within = from - piece->pictureOffset;
         const uint64_t take = std::min(length, piece->length - within);

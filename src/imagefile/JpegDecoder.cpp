@@ -83,8 +83,10 @@ uint64_t LeastBytesFor(const jpeg_decompress_struct& cinfo) {
     if (cinfo.arith_code)
         return 0;
     uint64_t blocks = 0;
-    for (int c = 0; c < cinfo.num_components; ++c)
-        blocks += uint64_t{cinfo.comp_info[c].width_in_blocks} * cinfo.comp_info[c].height_in_blocks;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        blocks += uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
     const uint64_t bitsPerBlock = cinfo.progressive_mode ? 1 : 2;
     return blocks * bitsPerBlock / 8;
 }

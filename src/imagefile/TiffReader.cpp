@@ -51,7 +51,8 @@ bool TFileTiff::Inside(uint64_t offset, uint64_t length) const {
 }
 
 bool TFileTiff::ReadInto(uint64_t offset, uint64_t length, uint8_t* into) const {
-    return Inside(offset, length) && ReadExactlyAt(file_.get(), offset, length, into, fileName_.string());
+    return Inside(offset, length) &&
+           ReadExactlyAt(file_.get(), offset, length, into, fileName_.string());
 }
 
 std::optional<std::vector<uint8_t>> TFileTiff::ReadBytes(uint64_t offset, uint64_t length) const {
@@ -113,15 +114,16 @@ void TFileTiff::SetFileName(const std::filesystem::path& name) {
     uint64_t held = 0;
     for (uint32_t offset = Get32(header + 4); offset >= 8 && visited.insert(offset).second;) {
         if (directories_.size() == kMaxDirectories) {
-            overBudget_ = name.string() + ": the file has more than " + std::to_string(kMaxDirectories) +
-                          " directories, more than this reader takes";
+            overBudget_ = name.string() + ": the file has more than " +
+                          std::to_string(kMaxDirectories) + " directories, more than this reader takes";
             return;
         }
         AddDirectory(offset);
         held += directories_.back()->Entries().size() + directories_.back()->StripCount();
         if (held > kMaxDirectoryItems) {
             overBudget_ = name.string() + ": the directories hold more than " +
-                          std::to_string(kMaxDirectoryItems) + " entries and strips, more than this reader takes";
+                          std::to_string(kMaxDirectoryItems) +
+                          " entries and strips, more than this reader takes";
             return;
         }
         offset = directories_.back()->NextDirectoryOffset();
@@ -298,8 +300,9 @@ std::variant<TiffPicture, std::string> LocateRgbPicture(const TFileTiff& file,
     // Before any picture memory is taken, the strips must lie in the file and hold every row.
     std::optional<std::vector<TiffPiece>> pieces;
     if (directory.StripTableComplete())
-        pieces = PictureStrips(directory.Strips(), RowsPerStripOf(directory.FindEntry(kRowsPerStrip), h),
-                               w, h, file.FileSize());
+        pieces = PictureStrips(directory.Strips(),
+                               RowsPerStripOf(directory.FindEntry(kRowsPerStrip), h), w, h,
+                               file.FileSize());
     if (!pieces) return msg::kTiffImageData;
     return TiffPicture{width->value, height->value, std::move(*pieces)};
 }
@@ -307,7 +310,8 @@ std::variant<TiffPicture, std::string> LocateRgbPicture(const TFileTiff& file,
 void ReadRgbDirectory(const TFileTiff& file, const TGraphicTiff& directory, Raster& raster,
                       MessageSink& messages) {
     auto located = LocateRgbPicture(file, directory);
-    if (const auto* problem = std::get_if<std::string>(&located)) return messages.ShowMessage(*problem);
+    if (const auto* problem = std::get_if<std::string>(&located))
+        return messages.ShowMessage(*problem);
     const TiffPicture& picture = std::get<TiffPicture>(located);
     if (picture.width == 0 || picture.height == 0) {
         raster.Reset(0, 0, 0);
@@ -317,10 +321,12 @@ void ReadRgbDirectory(const TFileTiff& file, const TGraphicTiff& directory, Rast
     try {
         read.Reset(static_cast<int>(picture.width), static_cast<int>(picture.height), 0);
     } catch (const std::bad_alloc&) {
-        return messages.ShowMessage(file.FileName().string() + ": not enough memory for the image: " +
-                                    std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                                    " pixels take " + std::to_string(uint64_t{picture.width} * picture.height * 3) +
-                                    " bytes");
+        const uint64_t bytes = uint64_t{picture.width} * picture.height * 3;
+        return messages.ShowMessage(file.FileName().string() +
+                                    ": not enough memory for the image: " +
+                                    std::to_string(picture.width) + " x " +
+                                    std::to_string(picture.height) + " pixels take " +
+                                    std::to_string(bytes) + " bytes");
     }
     // The rows go straight from the strips into the picture, then each pixel's red and blue
     // change places: no copy of the image data is ever made.

@@ -316,7 +316,8 @@ TEST(MalformedImage, FlatColourJpegsStillLoad) {
         {"grey progressive", {.grey = true, .progressive = true}},
     };
     for (const Case& c : cases) {
-        for (const auto& [w, h] : {std::pair{1, 1}, {8, 8}, {17, 9}, {640, 480}, {2048, 2048}, {4000, 1}}) {
+        for (const auto& [w, h] :
+             {std::pair{1, 1}, {8, 8}, {17, 9}, {640, 480}, {2048, 2048}, {4000, 1}}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w) + " x " + std::to_string(h));
             const Outcome o = LoadAs(EncodeFlatJpeg(w, h, colour, c.choices), "flat.jpg");
             EXPECT_EQ(o.error, "");

@@ -291,7 +291,8 @@ Bytes DirectoriesSharingStripArrays(uint32_t count, uint32_t strips) {
     for (uint32_t d = 0; d < count; ++d) {
         const uint32_t next = d + 1 < count ? static_cast<uint32_t>(b.size()) + 30 : 0;
         put(2, 2);
-        for (const auto& [tag, at] : {std::pair{kStripOffsets, arrays}, {kStripByteCounts, arrays + 4 * strips}}) {
+        for (const auto& [tag, at] :
+             {std::pair{kStripOffsets, arrays}, {kStripByteCounts, arrays + 4 * strips}}) {
             put(tag, 2);
             put(4, 2);
             put(strips, 4);
@@ -326,7 +327,8 @@ TEST(TiffReader, DirectoriesBeyondTheBudgetAreRefusedNamingTheLimit) {
         Raster raster = kMarker;
         MessageList messages;
         ReadTiffFile(dir / "many.tif", raster, messages);
-        EXPECT_EQ(messages.messages, std::vector<std::string>{(dir / "many.tif").string() + ": " + c.message});
+        EXPECT_EQ(messages.messages,
+                  std::vector<std::string>{(dir / "many.tif").string() + ": " + c.message});
         EXPECT_EQ(raster, kMarker);
     }
     // At the limits the walk goes on: the last RGB directory remains.
