@@ -10,6 +10,7 @@
 
 #include "common/FileDescriptor.h"
 #include "common/Raster.h"
+#include "imagefile/TiffReader.h"
 
 namespace huecast {
 
@@ -32,13 +33,6 @@ class BandReader {
     friend std::optional<BandReader> OpenTiffBands(const std::filesystem::path&);
     friend std::optional<BandReader> OpenBmpBands(const std::filesystem::path&);
 
-    // A stretch of the file; a TIFF's pixel bytes are its strips one after the other.
-    struct Piece {
-        uint64_t fileOffset = 0;
-        uint64_t length = 0;
-        uint64_t streamOffset = 0;  // where the piece starts among the pixel bytes
-    };
-
     BandReader(FileDescriptor fd, std::filesystem::path path, int width, int height)
         : fd_(std::move(fd)), path_(std::move(path)), width_(width), height_(height) {}
     void ReadStream(uint64_t from, uint64_t length, uint8_t* into) const;
@@ -50,20 +44,23 @@ class BandReader {
     bool bottomUp_ = false;       // BMP: the last row first, rows in blue, green, red order
     uint64_t rowStart_ = 0;       // BMP: where the pixel rows start
     uint64_t rowBytes_ = 0;       // BMP: a row with its padding
-    std::vector<Piece> pieces_;   // TIFF: the strips, rows in red, green, blue order
+    std::vector<TiffPiece> pieces_;  // TIFF: the strips' rows, red, green, blue order
 };
 
 // A band reader for `path` when it is an uncompressed RGB TIFF with one directory that
 // ReadTiffFile reads without any message; nothing for every other file, which the caller then
-// reads whole (and ReadTiffFile says what is wrong with it).
+// reads whole (and ReadTiffFile says what is wrong with it). A file that cannot be opened, or is
+// not a regular file, throws the IoError the whole-file reader throws.
 std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path);
 
 // A band reader for `path` when it is a bitmap with the 40-byte header, 24 bits per pixel, no
 // compression, no colour table, rows bottom-up right after the headers and every row's padding
-// present; nothing for every other file, which the caller then decodes whole.
+// present; nothing for every other file, which the caller then decodes whole. Throws IoError as
+// OpenTiffBands does.
 std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path);
 
 // By the extension as LoadRasterFromFile reads it: .tif and .tiff, .bmp; nothing for others.
+// Throws IoError as OpenTiffBands does.
 std::optional<BandReader> OpenBandReader(const std::filesystem::path& path);
 
 }  // namespace huecast

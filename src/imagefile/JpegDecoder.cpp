@@ -21,6 +21,7 @@ constexpr int64_t kMaxJpegFileBytes = int64_t{1} << 30;
 enum class Outcome {
     kDecoded,
     kLibraryError,
+    kShorterThanPicture,
     kUnsupportedColour,
     kTooLarge,
     kOutOfMemory,
@@ -36,6 +37,9 @@ struct ErrorManager {
     std::jmp_buf jump;
     Outcome failure;
     char message[JMSG_LENGTH_MAX];
+    // For kShorterThanPicture: the picture the headers claim, and what it takes at the least.
+    uint32_t claimedWidth, claimedHeight;
+    uint64_t leastBytes;
 };
 
 void OnFatalError(j_common_ptr cinfo) {
@@ -71,6 +75,22 @@ void OnProgress(j_common_ptr cinfo) {
     std::longjmp(errors->jump, 1);
 }
 
+// The fewest bytes of entropy-coded data that can hold the picture the headers claim: every
+// block of every component carries a Huffman code for its DC difference and one to end it, a bit
+// each at the least; a progressive file codes each block's DC at least once. Arithmetic coding
+// can take less than a bit a block, so it has no such floor (0).
+uint64_t LeastBytesFor(const jpeg_decompress_struct& cinfo) {
+    if (cinfo.arith_code)
+        return 0;
+    uint64_t blocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        blocks += uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    const uint64_t bitsPerBlock = cinfo.progressive_mode ? 1 : 2;
+    return blocks * bitsPerBlock / 8;
+}
+
 // Plain C-style decoding: no object with a destructor lives in this frame, so longjmp out of
 // libjpeg is safe. `pixels` belongs to the caller.
 Outcome Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, int* width,
@@ -93,6 +113,15 @@ Outcome Decode(const uint8_t* data, size_t size, std::vector<uint8_t>* pixels, i
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&cinfo);
         return Outcome::kUnsupportedColour;
+    }
+    // A claim the file's bytes cannot cover is refused before libjpeg or the picture takes any
+    // memory for it.
+    errors->leastBytes = LeastBytesFor(cinfo);
+    if (errors->leastBytes > size) {
+        errors->claimedWidth = cinfo.image_width;
+        errors->claimedHeight = cinfo.image_height;
+        jpeg_destroy_decompress(&cinfo);
+        return Outcome::kShorterThanPicture;
     }
     cinfo.out_color_space = JCS_EXT_BGR;
     jpeg_start_decompress(&cinfo);
@@ -131,6 +160,12 @@ Raster DecodeJpegFile(const std::filesystem::path& path) {
             return raster;
         case Outcome::kLibraryError:
             throw FormatError(name + ": " + errors.message);
+        case Outcome::kShorterThanPicture:
+            throw FormatError(name + ": the file is too short for its picture: " +
+                              std::to_string(errors.claimedWidth) + " x " +
+                              std::to_string(errors.claimedHeight) +
+                              " pixels take at least " + std::to_string(errors.leastBytes) +
+                              " bytes, the file holds " + std::to_string(data.size()));
         case Outcome::kUnsupportedColour:
             throw FormatError(name + ": CMYK and YCCK JPEG images are not supported");
         case Outcome::kTooLarge:

@@ -19,7 +19,9 @@ inline constexpr int kMaxJpegScans = 300;
 // smoothing). Greyscale gives equal blue, green and red. Throws IoError when the file cannot be
 // read and FormatError with libjpeg's own message when it cannot be decoded, when it is CMYK or
 // YCCK, when it ends before its image data does (with or without an end marker after the cut),
-// or when it is over the budget above.
+// when it is too short for the picture its header claims (Huffman coding takes two bits a block
+// and component at the least, a progressive file one; checked before anything is allocated), or
+// when it is over the budget above.
 Raster DecodeJpegFile(const std::filesystem::path& path);
 
 }  // namespace huecast

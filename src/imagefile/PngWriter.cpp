@@ -98,12 +98,26 @@ int DefaultDotsPerMeter() {
     return QImage(1, 1, QImage::Format_RGB888).dotsPerMeterX();
 }
 
+// libpng refuses a header beyond its default user limits (which this writer does not change)
+// with no more than "Invalid IHDR data"; said here, with the limit, before any byte is written.
+void CheckPngSize(const ImageRows& rows, const std::filesystem::path& path) {
+    if (rows.width > PNG_USER_WIDTH_MAX)
+        throw FormatError(path.string() + ": PNG's writer limits the width to " +
+                          std::to_string(PNG_USER_WIDTH_MAX) + " pixels; the image is " +
+                          std::to_string(rows.width) + " pixels wide");
+    if (rows.height > PNG_USER_HEIGHT_MAX)
+        throw FormatError(path.string() + ": PNG's writer limits the height to " +
+                          std::to_string(PNG_USER_HEIGHT_MAX) + " pixels; the image is " +
+                          std::to_string(rows.height) + " pixels high");
+}
+
 }  // namespace
 
 void WritePngTo(const WritePiece& write, const ImageRows& rows,
                 const std::filesystem::path& path) {
     if (rows.empty())
         throw FormatError(path.string() + ": an empty image cannot be written");
+    CheckPngSize(rows, path);
     PngSink sink;
     sink.write = &write;
     if (Encode(&rows, DefaultDotsPerMeter(), &sink))
@@ -117,6 +131,8 @@ void WritePngTo(const WritePiece& write, const ImageRows& rows,
 }
 
 void WritePngFile(const ImageRows& rows, const std::filesystem::path& path) {
+    if (!rows.empty())
+        CheckPngSize(rows, path);
     WriteFileReplacing(path, [&](const WritePiece& write) { WritePngTo(write, rows, path); });
 }
 

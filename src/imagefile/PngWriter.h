@@ -13,10 +13,12 @@ namespace huecast {
 // byte for byte: no interlacing, libpng's own compression and filters, and a pHYs chunk with
 // QImage's default resolution. The pieces go to the writer as libpng fills its buffer, so the
 // compressed file is never held whole. Throws what the piece writer throws, what a row source
-// throws, and FormatError naming `path` with libpng's message.
+// throws, and FormatError naming `path` with libpng's message, or with libpng's size limit
+// (1,000,000 pixels each way) for a picture beyond it.
 void WritePngTo(const WritePiece& write, const ImageRows& rows, const std::filesystem::path& path);
 
-// WritePngTo through a temporary file renamed into place.
+// WritePngTo through a temporary file renamed into place; a picture beyond libpng's size limit
+// is refused before the temporary file is made.
 void WritePngFile(const ImageRows& rows, const std::filesystem::path& path);
 
 }  // namespace huecast

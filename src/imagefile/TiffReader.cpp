@@ -1,37 +1,19 @@
 #include "imagefile/TiffReader.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
+#include <new>
 #include <set>
 
 #include "common/Errors.h"
 #include "common/Messages.h"
-#include "common/SafeFile.h"
+#include "imagefile/InputFile.h"
 
 namespace huecast {
 namespace {
 
 constexpr uint16_t kShort = 3;
-constexpr int64_t kMaxTiffBytes = INT32_MAX;  // the file size is a signed 32-bit count
-
-// A missing file becomes an empty TIFF: byte-order mark, 42, no first directory.
-void CreateEmptyTiff(const std::filesystem::path& name, bool littleEndian) {
-    const uint8_t header[8] = {uint8_t(littleEndian ? 'I' : 'M'), uint8_t(littleEndian ? 'I' : 'M'),
-                               uint8_t(littleEndian ? 42 : 0), uint8_t(littleEndian ? 0 : 42), 0, 0, 0, 0};
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        if (errno == EEXIST) return;
-        throw IoErrorFromErrno(errno, name.string());
-    }
-    const ssize_t put = ::write(fd, header, sizeof header);
-    const int err = errno;
-    ::close(fd);
-    if (put != static_cast<ssize_t>(sizeof header)) throw IoErrorFromErrno(put < 0 ? err : ENOSPC, name.string());
-}
+// BitsPerSample values looked at: one a sample, and SamplesPerPixel is a 16-bit number.
+constexpr uint32_t kMaxSampleValues = 65535;
 
 std::string NoRgbImageMessage(const std::filesystem::path& name, uint32_t photometric) {
     std::string kind;
@@ -65,17 +47,26 @@ std::string NotValidMessage(const std::filesystem::path& name) {
 // ---- TFileTiff ----
 
 bool TFileTiff::Inside(uint64_t offset, uint64_t length) const {
-    const uint64_t size = bytes_.size();
-    return length <= size && offset <= size - length;
+    return length <= fileSize_ && offset <= fileSize_ - length;
 }
 
-uint16_t TFileTiff::Read16(uint64_t offset) const {
-    const uint8_t* p = bytes_.data() + offset;
+bool TFileTiff::ReadInto(uint64_t offset, uint64_t length, uint8_t* into) const {
+    return Inside(offset, length) &&
+           ReadExactlyAt(file_.get(), offset, length, into, fileName_.string());
+}
+
+std::optional<std::vector<uint8_t>> TFileTiff::ReadBytes(uint64_t offset, uint64_t length) const {
+    if (!Inside(offset, length)) return std::nullopt;
+    std::vector<uint8_t> bytes(length);
+    if (!ReadInto(offset, length, bytes.data())) return std::nullopt;
+    return bytes;
+}
+
+uint16_t TFileTiff::Get16(const uint8_t* p) const {
     return littleEndian_ ? uint16_t(p[0] | (p[1] << 8)) : uint16_t((p[0] << 8) | p[1]);
 }
 
-uint32_t TFileTiff::Read32(uint64_t offset) const {
-    const uint8_t* p = bytes_.data() + offset;
+uint32_t TFileTiff::Get32(const uint8_t* p) const {
     return littleEndian_ ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
                          : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
@@ -91,35 +82,50 @@ void TFileTiff::AddDirectory(uint32_t offset) {
 }
 
 void TFileTiff::SetFileName(const std::filesystem::path& name) {
-    std::error_code ec;
-    if (!name.empty() && !std::filesystem::exists(name, ec)) CreateEmptyTiff(name, littleEndian_);
     if (name.empty()) {
         ClearDirectories();
         fileName_.clear();
         fileSize_ = 0;
         valid_ = false;
-        bytes_.clear();
+        file_ = FileDescriptor(-1);
         return;
     }
     if (name == fileName_) return;
 
     ClearDirectories();
     valid_ = false;
-    fileSize_ = FileSizeOf(name);
-    if (fileSize_ < 8 || fileSize_ > kMaxTiffBytes) return;
+    overBudget_.clear();
+    FileDescriptor file = OpenImageInput(name);
+    const uint64_t size = SizeOfImageInput(file, name);
+    if (size < 8) return;
 
-    bytes_ = ReadFileBytes(name, kMaxTiffBytes);
-    valid_ = bytes_.size() >= 8;
-    if (valid_ && bytes_[0] == 'I' && bytes_[1] == 'I') littleEndian_ = true;
-    else if (valid_ && bytes_[0] == 'M' && bytes_[1] == 'M') littleEndian_ = false;
-    else valid_ = false;
-    if (valid_ && Read16(2) != 42) valid_ = false;
+    file_ = std::move(file);
+    fileSize_ = size;
     fileName_ = name;
+    uint8_t header[8];
+    valid_ = ReadInto(0, sizeof header, header);
+    if (valid_ && header[0] == 'I' && header[1] == 'I') littleEndian_ = true;
+    else if (valid_ && header[0] == 'M' && header[1] == 'M') littleEndian_ = false;
+    else valid_ = false;
+    if (valid_ && Get16(header + 2) != 42) valid_ = false;
     if (!valid_) return;
 
     std::set<uint32_t> visited;  // a chain that leads back to a directory already read ends here
-    for (uint32_t offset = Read32(4); offset >= 8 && visited.insert(offset).second;) {
+    uint64_t held = 0;
+    for (uint32_t offset = Get32(header + 4); offset >= 8 && visited.insert(offset).second;) {
+        if (directories_.size() == kMaxDirectories) {
+            overBudget_ = name.string() + ": the file has more than " +
+                          std::to_string(kMaxDirectories) + " directories, more than this reader takes";
+            return;
+        }
         AddDirectory(offset);
+        held += directories_.back()->Entries().size() + directories_.back()->StripCount();
+        if (held > kMaxDirectoryItems) {
+            overBudget_ = name.string() + ": the directories hold more than " +
+                          std::to_string(kMaxDirectoryItems) +
+                          " entries and strips, more than this reader takes";
+            return;
+        }
         offset = directories_.back()->NextDirectoryOffset();
     }
 }
@@ -129,24 +135,30 @@ void TFileTiff::SetFileName(const std::filesystem::path& name) {
 void TGraphicTiff::ReadDirectory(uint32_t offset) {
     entries_.clear();
     nextDirectoryOffset_ = 0;
-    if (!owner_.Inside(offset, 2)) return;
-    const uint16_t declared = owner_.Read16(offset);
+    const auto count = owner_.ReadBytes(offset, 2);
+    if (!count) return;
+    const uint16_t declared = owner_.Get16(count->data());
     const uint64_t tableStart = uint64_t{offset} + 2;
-    for (uint16_t i = 0; i < declared && owner_.Inside(tableStart + 12u * i, 12); ++i) {
-        const uint64_t at = tableStart + 12u * i;
+    // The table and the next-directory offset after it, or as much of them as the file holds.
+    const uint64_t wanted = 12u * uint64_t{declared} + 4;
+    const uint64_t held = owner_.FileSize() - std::min(owner_.FileSize(), tableStart);
+    const auto table = owner_.ReadBytes(tableStart, std::min(wanted, held));
+    const size_t whole = table ? table->size() / 12 : 0;
+    for (size_t i = 0; i < declared && i < whole; ++i) {
+        const uint8_t* at = table->data() + 12 * i;
         TiffEntry entry;
-        entry.tag = owner_.Read16(at);
-        entry.fieldType = owner_.Read16(at + 2);
-        entry.count = owner_.Read32(at + 4);
-        entry.valueOffset = owner_.Read32(at + 8);
-        entry.value = entry.fieldType == kShort ? owner_.Read16(at + 8) : entry.valueOffset;
-        std::copy_n(owner_.Bytes(at + 8), 4, entry.valueBytes);
+        entry.tag = owner_.Get16(at);
+        entry.fieldType = owner_.Get16(at + 2);
+        entry.count = owner_.Get32(at + 4);
+        entry.valueOffset = owner_.Get32(at + 8);
+        entry.value = entry.fieldType == kShort ? owner_.Get16(at + 8) : entry.valueOffset;
+        std::copy_n(at + 8, 4, entry.valueBytes);
         entries_.push_back(entry);
     }
     endOfTable_ = static_cast<uint32_t>(tableStart + 12u * entries_.size());
     // A table cut short by the end of the file has no next-directory offset.
-    if (entries_.size() == declared && owner_.Inside(endOfTable_, 4))
-        nextDirectoryOffset_ = owner_.Read32(endOfTable_);
+    if (entries_.size() == declared && table && table->size() == wanted)
+        nextDirectoryOffset_ = owner_.Get32(table->data() + 12u * declared);
     FillStripTable();
 }
 
@@ -161,23 +173,27 @@ const TiffStrip* TGraphicTiff::GetStrip(size_t index) const {
     return index < stripCount_ ? &strips_[index] : nullptr;
 }
 
-std::optional<std::vector<uint32_t>> TGraphicTiff::EntryValues(const TiffEntry& entry) const {
+std::optional<std::vector<uint32_t>> TGraphicTiff::EntryValues(const TiffEntry& entry,
+                                                               uint32_t atMost) const {
     const uint64_t width = entry.fieldType == kShort ? 2 : 4;
     const uint64_t total = width * entry.count;
+    const uint32_t wanted = std::min(entry.count, atMost);
     std::vector<uint32_t> values;
-    values.reserve(entry.count <= 65536 ? entry.count : 0);
+    values.reserve(wanted);
     if (total <= 4) {
-        for (uint32_t i = 0; i < entry.count; ++i) {
+        for (uint32_t i = 0; i < wanted; ++i) {
             const uint8_t* p = entry.valueBytes + width * i;
-            if (width == 4) values.push_back(entry.value);
-            else values.push_back(owner_.LittleEndian() ? uint32_t(p[0] | (p[1] << 8)) : uint32_t((p[0] << 8) | p[1]));
+            values.push_back(width == 4 ? entry.value : owner_.Get16(p));
         }
         return values;
     }
+    // The whole array must lie in the file; only the values asked for are read.
     if (!owner_.Inside(entry.valueOffset, total)) return std::nullopt;
-    for (uint32_t i = 0; i < entry.count; ++i) {
-        const uint64_t at = uint64_t{entry.valueOffset} + width * i;
-        values.push_back(width == 2 ? owner_.Read16(at) : owner_.Read32(at));
+    const auto bytes = owner_.ReadBytes(entry.valueOffset, width * wanted);
+    if (!bytes) return std::nullopt;
+    for (uint32_t i = 0; i < wanted; ++i) {
+        const uint8_t* p = bytes->data() + width * i;
+        values.push_back(width == 2 ? owner_.Get16(p) : owner_.Get32(p));
     }
     return values;
 }
@@ -200,7 +216,7 @@ void TGraphicTiff::FillStripTable() {
             if (stripCount_ > 0) (isCounts ? strips_[0].byteCount : strips_[0].offset) = entry.value;
             continue;
         }
-        const auto values = EntryValues(entry);
+        const auto values = EntryValues(entry, stripCount_);
         if (!values) {
             stripTableComplete_ = false;
             continue;
@@ -212,22 +228,32 @@ void TGraphicTiff::FillStripTable() {
 
 // ---- reading images ----
 
-std::optional<std::vector<uint8_t>> ReadStrips(const TFileTiff& file, const TGraphicTiff& directory,
-                                               uint64_t needed) {
-    if (!directory.StripTableComplete()) return std::nullopt;
-    for (size_t i = 0; i < directory.StripCount(); ++i) {
-        const TiffStrip* strip = directory.GetStrip(i);
-        if (!file.Inside(strip->offset, strip->byteCount)) return std::nullopt;
+std::optional<std::vector<TiffPiece>> PictureStrips(const std::vector<TiffStrip>& strips,
+                                                    uint64_t rowsPerStrip, uint64_t width,
+                                                    uint64_t height, uint64_t fileSize) {
+    for (const TiffStrip& strip : strips)
+        if (strip.byteCount > fileSize || strip.offset > fileSize - strip.byteCount)
+            return std::nullopt;
+    if (rowsPerStrip == 0)
+        return std::nullopt;
+    std::vector<TiffPiece> pieces;
+    if (width == 0 || height == 0)
+        return pieces;
+    const uint64_t rowBytes = width * 3;
+    size_t index = 0;
+    for (uint64_t row = 0; row < height; row += rowsPerStrip, ++index) {
+        if (index == strips.size())
+            return std::nullopt;
+        const uint64_t length = std::min(rowsPerStrip, height - row) * rowBytes;
+        if (strips[index].byteCount < length)
+            return std::nullopt;
+        pieces.push_back({strips[index].offset, length, row * rowBytes});
     }
-    std::vector<uint8_t> data;
-    data.reserve(needed);
-    for (size_t i = 0; i < directory.StripCount() && data.size() < needed; ++i) {
-        const TiffStrip* strip = directory.GetStrip(i);
-        const uint64_t take = std::min<uint64_t>(strip->byteCount, needed - data.size());
-        data.insert(data.end(), file.Bytes(strip->offset), file.Bytes(strip->offset) + take);
-    }
-    if (data.size() < needed) return std::nullopt;
-    return data;
+    return pieces;
+}
+
+uint64_t RowsPerStripOf(const TiffEntry* rowsPerStrip, uint64_t height) {
+    return rowsPerStrip ? rowsPerStrip->value : height;
 }
 
 namespace {
@@ -235,7 +261,7 @@ namespace {
 // Checks what this reader cannot show: samples other than 8 bits, other than three samples per
 // pixel, separate planes. Returns the message, or nothing when the layout is chunky 8-bit RGB.
 std::optional<std::string> UnsupportedLayout(const TGraphicTiff& directory, const TiffEntry& bits) {
-    const auto values = directory.EntryValues(bits);
+    const auto values = directory.EntryValues(bits, kMaxSampleValues);
     if (!values || values->empty()) return std::string(msg::kTiffNoBitsPerSample);
     for (uint32_t b : *values)
         if (b != 8)
@@ -251,50 +277,71 @@ std::optional<std::string> UnsupportedLayout(const TGraphicTiff& directory, cons
 
 }  // namespace
 
-void ReadRgbDirectory(const TFileTiff& file, const TGraphicTiff& directory, Raster& raster,
-                      MessageSink& messages) {
+std::variant<TiffPicture, std::string> LocateRgbPicture(const TFileTiff& file,
+                                                        const TGraphicTiff& directory) {
     const TiffEntry* width = directory.FindEntry(kImageWidth);
-    if (!width) return messages.ShowMessage(msg::kTiffNoWidth);
+    if (!width) return msg::kTiffNoWidth;
     const TiffEntry* height = directory.FindEntry(kImageLength);
-    if (!height) return messages.ShowMessage(msg::kTiffNoHeight);
+    if (!height) return msg::kTiffNoHeight;
     const TiffEntry* compression = directory.FindEntry(kCompression);
-    if (!compression) return messages.ShowMessage(msg::kTiffNoCompression);
-    if (compression->value != 1) return messages.ShowMessage(msg::kTiffCompressed);
+    if (!compression) return msg::kTiffNoCompression;
+    if (compression->value != 1) return msg::kTiffCompressed;
     const TiffEntry* bits = directory.FindEntry(kBitsPerSample);
-    if (!bits) return messages.ShowMessage(msg::kTiffNoBitsPerSample);
-    if (auto problem = UnsupportedLayout(directory, *bits)) return messages.ShowMessage(*problem);
+    if (!bits) return msg::kTiffNoBitsPerSample;
+    if (auto problem = UnsupportedLayout(directory, *bits)) return *problem;
     if (directory.FindEntry(kTileOffsets) && !directory.FindEntry(kStripOffsets))
-        return messages.ShowMessage("Cant read an RGB image stored in tiles: only images in strips are supported");
+        return "Cant read an RGB image stored in tiles: only images in strips are supported";
 
     const uint64_t w = width->value, h = height->value;
     if (w * h > static_cast<uint64_t>(kMaxImagePixels)) {
-        return messages.ShowMessage("Cant read an image of " + std::to_string(w) + " x " + std::to_string(h) +
-                                    " pixels: at most " + std::to_string(kMaxImagePixels) +
-                                    " pixels are supported");
+        return "Cant read an image of " + std::to_string(w) + " x " + std::to_string(h) +
+               " pixels: at most " + std::to_string(kMaxImagePixels) + " pixels are supported";
     }
-    const auto data = ReadStrips(file, directory, w * h * 3);
-    if (!data) return messages.ShowMessage(msg::kTiffImageData);
+    // Before any picture memory is taken, the strips must lie in the file and hold every row.
+    std::optional<std::vector<TiffPiece>> pieces;
+    if (directory.StripTableComplete())
+        pieces = PictureStrips(directory.Strips(),
+                               RowsPerStripOf(directory.FindEntry(kRowsPerStrip), h), w, h,
+                               file.FileSize());
+    if (!pieces) return msg::kTiffImageData;
+    return TiffPicture{width->value, height->value, std::move(*pieces)};
+}
 
-    if (w == 0 || h == 0) {
+void ReadRgbDirectory(const TFileTiff& file, const TGraphicTiff& directory, Raster& raster,
+                      MessageSink& messages) {
+    auto located = LocateRgbPicture(file, directory);
+    if (const auto* problem = std::get_if<std::string>(&located))
+        return messages.ShowMessage(*problem);
+    const TiffPicture& picture = std::get<TiffPicture>(located);
+    if (picture.width == 0 || picture.height == 0) {
         raster.Reset(0, 0, 0);
         return;
     }
-    raster.Reset(static_cast<int>(w), static_cast<int>(h), 0);
-    const uint8_t* rgb = data->data();
-    for (int y = 0; y < raster.height; ++y) {
-        uint8_t* out = raster.row(y);
-        for (int x = 0; x < raster.width; ++x, rgb += 3, out += 3) {
-            out[0] = rgb[2];
-            out[1] = rgb[1];
-            out[2] = rgb[0];
-        }
+    Raster read;
+    try {
+        read.Reset(static_cast<int>(picture.width), static_cast<int>(picture.height), 0);
+    } catch (const std::bad_alloc&) {
+        const uint64_t bytes = uint64_t{picture.width} * picture.height * 3;
+        return messages.ShowMessage(file.FileName().string() +
+                                    ": not enough memory for the image: " +
+                                    std::to_string(picture.width) + " x " +
+                                    std::to_string(picture.height) + " pixels take " +
+                                    std::to_string(bytes) + " bytes");
     }
+    // The rows go straight from the strips into the picture, then each pixel's red and blue
+    // change places: no copy of the image data is ever made.
+    for (const TiffPiece& piece : picture.pieces)
+        if (!file.ReadInto(piece.fileOffset, piece.length, read.bytes.data() + piece.pictureOffset))
+            return messages.ShowMessage(msg::kTiffImageData);
+    for (size_t i = 0; i < read.bytes.size(); i += 3) std::swap(read.bytes[i], read.bytes[i + 2]);
+    raster = std::move(read);
 }
 
 void ReadTiffFile(const std::filesystem::path& name, Raster& raster, MessageSink& messages) {
     TFileTiff tiff;
     tiff.SetFileName(name);
     if (!tiff.Valid()) return messages.ShowMessage(NotValidMessage(name));
+    if (!tiff.OverBudget().empty()) return messages.ShowMessage(tiff.OverBudget());
     bool sawRgb = false;
     std::optional<uint32_t> firstOther;
     for (size_t k = 0; k < tiff.DirectoryCount(); ++k) {

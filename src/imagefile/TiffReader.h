@@ -1,6 +1,7 @@
-// The TIFF reader: baseline, uncompressed, 8-bit chunky RGB images in strips. Problems are shown
-// as messages, never raised: ReadTiffFile returns normally and the raster keeps what it had
-// before the failing directory.
+// The TIFF reader: baseline, uncompressed, 8-bit chunky RGB images in strips. Problems with the
+// file's content are shown as messages, never raised: ReadTiffFile returns normally and the
+// raster keeps what it had before the failing directory. A file that cannot be opened or read
+// at all throws IoError, as every image reader does.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "common/FileDescriptor.h"
 #include "common/MessageSink.h"
 #include "common/Raster.h"
 
@@ -23,6 +26,7 @@ enum TiffTag : uint16_t {
     kPhotometricInterpretation = 262,
     kStripOffsets = 273,
     kSamplesPerPixel = 277,
+    kRowsPerStrip = 278,
     kStripByteCounts = 279,
     kPlanarConfiguration = 284,
     kTileOffsets = 324,
@@ -43,6 +47,25 @@ struct TiffStrip {
     uint32_t byteCount = 0;
 };
 
+// The part of one strip that holds picture rows: where it lies in the file and where its bytes
+// go among the picture's (rows of width x 3 bytes, one after the other).
+struct TiffPiece {
+    uint64_t fileOffset = 0;
+    uint64_t length = 0;
+    uint64_t pictureOffset = 0;
+};
+
+// Where the rows of a `width` x `height` picture lie in `strips` of `rowsPerStrip` rows each (the
+// last strip fewer): the first bytes of each strip, whatever it carries past its rows. Nothing
+// when a strip lies (partly) outside a file of `fileSize` bytes, when a strip holds fewer bytes
+// than its rows, when the strips end before the last row, or when `rowsPerStrip` is 0.
+std::optional<std::vector<TiffPiece>> PictureStrips(const std::vector<TiffStrip>& strips,
+                                                    uint64_t rowsPerStrip, uint64_t width,
+                                                    uint64_t height, uint64_t fileSize);
+
+// The rows each strip holds: the RowsPerStrip entry's value, or the whole height without one.
+uint64_t RowsPerStripOf(const TiffEntry* rowsPerStrip, uint64_t height);
+
 class TFileTiff;
 
 // One image file directory.
@@ -50,20 +73,22 @@ class TGraphicTiff {
 public:
     explicit TGraphicTiff(const TFileTiff& owner) : owner_(owner) {}
 
-    // Reads the directory at `offset` of the owner's bytes. Entries that run past the end of the
+    // Reads the directory at `offset` of the owner's file. Entries that run past the end of the
     // file are left out and end the chain.
     void ReadDirectory(uint32_t offset);
     const TiffEntry* FindEntry(uint16_t tag) const;  // the last entry with that tag
     const TiffStrip* GetStrip(size_t index) const;
     uint16_t StripCount() const { return stripCount_; }
+    const std::vector<TiffStrip>& Strips() const { return strips_; }
     // False when a strip array lies (partly) outside the file: the image data cannot be read.
     bool StripTableComplete() const { return stripTableComplete_; }
     uint32_t NextDirectoryOffset() const { return nextDirectoryOffset_; }
     const std::vector<TiffEntry>& Entries() const { return entries_; }
 
-    // The values of an entry: inline when they fit in its four bytes, otherwise at its offset.
-    // SHORT (type 3) elements are 16-bit, all others 32-bit. Nothing when outside the file.
-    std::optional<std::vector<uint32_t>> EntryValues(const TiffEntry& entry) const;
+    // The first `atMost` values of an entry: inline when they fit in its four bytes, otherwise
+    // at its offset. SHORT (type 3) elements are 16-bit, all others 32-bit. Nothing when the
+    // entry's values lie (partly) outside the file.
+    std::optional<std::vector<uint32_t>> EntryValues(const TiffEntry& entry, uint32_t atMost) const;
 
 private:
     void FillStripTable();
@@ -77,12 +102,14 @@ private:
     bool stripTableComplete_ = true;
 };
 
-// One TIFF file with its chain of directories.
+// One TIFF file with its chain of directories. Only the header, the directories, the arrays they
+// point at and the strips of the picture being read are ever read from the file, each where it
+// lies: a file is never held whole, whatever its size.
 class TFileTiff {
 public:
-    // Opens `name`: a missing file is first created with the 8-byte header of an empty
-    // little-endian TIFF. Reads the header and walks the directory chain (a chain that loops
-    // back ends the walk). Throws IoError when an existing file cannot be read.
+    // Opens `name`, reads the header and walks the directory chain (a chain that loops back ends
+    // the walk). Reading never writes: a missing file throws IoError "File not found" naming it,
+    // as does any file that cannot be opened or read, or that is not a regular file.
     void SetFileName(const std::filesystem::path& name);
     const std::filesystem::path& FileName() const { return fileName_; }
 
@@ -91,29 +118,53 @@ public:
     void AddDirectory(uint32_t offset);
     void ClearDirectories() { directories_.clear(); }
 
+    // What a file's directories may take: the walk stops at either limit, and the file is then
+    // refused with OverBudget's message.
+    static constexpr size_t kMaxDirectories = 65536;
+    static constexpr uint64_t kMaxDirectoryItems = uint64_t{1} << 22;  // entries and strips, ~84 MB
+    // The message naming the limit the walk stopped at; empty when it went to the chain's end.
+    const std::string& OverBudget() const { return overBudget_; }
+
     bool Valid() const { return valid_; }
     bool LittleEndian() const { return littleEndian_; }
-    int64_t FileSize() const { return fileSize_; }
+    uint64_t FileSize() const { return fileSize_; }
 
-    // Bounded readers over the file's bytes in its byte order; nothing when outside the file.
+    // Whether `length` bytes at `offset` lie inside the file.
     bool Inside(uint64_t offset, uint64_t length) const;
-    uint16_t Read16(uint64_t offset) const;  // callers check Inside first
-    uint32_t Read32(uint64_t offset) const;
-    const uint8_t* Bytes(uint64_t offset) const { return bytes_.data() + offset; }
+    // The `length` bytes at `offset`; nothing when they do not lie inside the file or it has
+    // become shorter. Throws IoError when the file cannot be read.
+    std::optional<std::vector<uint8_t>> ReadBytes(uint64_t offset, uint64_t length) const;
+    // The same into `into`; false instead of nothing.
+    bool ReadInto(uint64_t offset, uint64_t length, uint8_t* into) const;
+    // Numbers in the file's byte order.
+    uint16_t Get16(const uint8_t* p) const;
+    uint32_t Get32(const uint8_t* p) const;
+
+    // Hands the open file over (to a reader that goes on reading its strips); the object can no
+    // longer read.
+    FileDescriptor TakeFile() { return std::move(file_); }
 
 private:
     std::filesystem::path fileName_;
-    int64_t fileSize_ = 0;
+    uint64_t fileSize_ = 0;
     std::vector<std::unique_ptr<TGraphicTiff>> directories_;
     bool littleEndian_ = true;
     bool valid_ = false;
-    std::vector<uint8_t> bytes_;
+    std::string overBudget_;
+    FileDescriptor file_{-1};
 };
 
-// The image data of a directory, strips concatenated up to `needed` bytes (the rest is never
-// used); nothing when a strip lies outside the file or the strips hold fewer bytes.
-std::optional<std::vector<uint8_t>> ReadStrips(const TFileTiff& file, const TGraphicTiff& directory,
-                                               uint64_t needed);
+// A picture of an RGB directory as far as it can be known without reading it: its size and where
+// its rows lie.
+struct TiffPicture {
+    uint32_t width = 0, height = 0;
+    std::vector<TiffPiece> pieces;
+};
+
+// Every check ReadRgbDirectory makes before it allocates the picture, in its order, the strips
+// holding every row included: the picture, or the message ReadRgbDirectory shows.
+std::variant<TiffPicture, std::string> LocateRgbPicture(const TFileTiff& file,
+                                                        const TGraphicTiff& directory);
 
 // Decodes one RGB directory into `raster`; on any problem shows its message and leaves the
 // raster untouched.

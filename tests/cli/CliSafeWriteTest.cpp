@@ -114,7 +114,7 @@ TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
     const Case cases[] = {
         {"short.bmp", Bytes(bmp.begin(), bmp.end() - 1), "the file is too short for its picture"},
         {"huge.bmp", TinyBmpClaiming(13824, 14848), "the file is too short for its header"},
-        {"huge.jpg", JpegClaimingSize(progressive, 16000), "512 MiB"},
+        {"huge.jpg", JpegClaimingSize(progressive, 16000), "the file is too short for its picture"},
         {"cut.jpg", CutThenEnded(jpeg), "Corrupt JPEG data: premature end of data segment"},
     };
     const std::string out = (dir / "out.png").string();

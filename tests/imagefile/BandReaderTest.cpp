@@ -2,14 +2,19 @@
 // LoadRasterFromFile reads it whole and without a message; every file the whole-file reader
 // refuses or warns about, it leaves to that reader.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
 #include <string>
 
 #include "common/Errors.h"
+#include "common/FileDescriptor.h"
 #include "imagefile/BandReader.h"
 #include "imagefile/LoadImage.h"
+#include "support/PaddedTiff.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
 
@@ -66,6 +71,8 @@ const FileCase kCases[] = {
      [] { return BuildTiff(true, {RgbDirectory(kWidth, kHeight, Rgb(), 3, 4)}); }, true},
     {"TiffWithoutSamplesPerPixel", ".tif",
      [] { return Tiff(true, 2, [](TiffDirectory& d) { RemoveField(d, 277); }); }, true},
+    {"TiffStripsPaddedPastTheirRows", ".tif",
+     [] { return Tiff(false, 4, [](TiffDirectory& d) { PadStrips(d, 17); }); }, true},
     {"BmpBottomUp24Bit", ".bmp", [] { return BuildBmp(24, kWidth, kHeight, Rgb()); }, true},
     // Each of these ReadTiffFile refuses with a message, or reads some other way.
     {"TiffCompressed", ".tif",
@@ -91,6 +98,13 @@ const FileCase kCases[] = {
     {"TiffStripsTooShort", ".tif",
      [] {
          return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 279, {78, 78, 78, 78, 78, 3}); });
+     },
+     false},
+    // 39 bytes a row, two rows a strip: together the strips hold the picture, the first not
+    // its two rows.
+    {"TiffStripShortOfItsRows", ".tif",
+     [] {
+         return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 279, {60, 96, 78, 78, 78, 39}); });
      },
      false},
     {"TiffStripOutsideTheFile", ".tif",
@@ -174,6 +188,75 @@ TEST(BandReader, RefusesABandOutsideTheImage) {
     band.Reset(kWidth, 4, 0);
     EXPECT_THROW(reader->ReadRows(kHeight - 3, 4, band), std::invalid_argument);
     EXPECT_THROW(reader->ReadRows(0, 5, band), std::invalid_argument);
+}
+
+// What is not a regular file is refused with the whole-file reader's own error, before anything
+// could wait on it. The test keeps each FIFO open for reading and writing itself, so that an
+// opening that would block for a writer fails the test instead of hanging it.
+TEST(BandReader, WhatIsNotARegularFileIsRefusedAsTheWholeFileReaderRefusesIt) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        bool fifo;
+    };
+    for (const Case c : {Case{"in.tif", true}, Case{"in.bmp", true}, Case{"folder.tif", false},
+                         Case{"folder.bmp", false}}) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir / c.name;
+        if (c.fifo) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(path);
+        }
+        const FileDescriptor holder(c.fifo ? ::open(path.c_str(), O_RDWR | O_CLOEXEC) : -1);
+        std::string whole, banded;
+        Raster raster;
+        MessageList messages;
+        try {
+            LoadRasterFromFile(path, raster, messages);
+        } catch (const IoError& e) {
+            whole = e.path() + ": " + e.what();
+        }
+        try {
+            OpenBandReader(path);
+        } catch (const IoError& e) {
+            banded = e.path() + ": " + e.what();
+        }
+        EXPECT_EQ(whole, path.string() + ": File access denied");
+        EXPECT_EQ(banded, whole);
+    }
+}
+
+// Offsets are 32-bit, so a TIFF may reach 4 GiB: a strip past 2 GiB in a file of 3 GiB (a hole
+// that takes no disk) reads whole and in bands, only the directory and the strip being read.
+TEST(BandReader, ATiffBeyondTwoGibibytesReadsWholeAndInBands) {
+    constexpr uint32_t kStripAt = 0xA0000000u;
+    TempDir dir;
+    const auto path = dir / "big.tif";
+    TiffDirectory d = RgbDirectory(kWidth, kHeight, Rgb(), kHeight, 4);
+    TiffField* offsets = FindField(d, 273);
+    offsets->stripOffsets = false;
+    offsets->values = {kStripAt};
+    d.strips.clear();
+    WriteBytes(path, BuildTiff(false, {d}));
+    {
+        const FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC));
+        const Bytes rgb = Rgb();
+        ASSERT_EQ(::pwrite(file.get(), rgb.data(), rgb.size(), kStripAt), ssize_t(rgb.size()));
+        ASSERT_EQ(::ftruncate(file.get(), off_t{3} << 30), 0);
+    }
+    const Raster expected = RasterFromRgb(kWidth, kHeight, Rgb());
+    Raster whole;
+    MessageList messages;
+    LoadRasterFromFile(path, whole, messages);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{});
+    EXPECT_EQ(whole, expected);
+    const std::optional<BandReader> reader = OpenBandReader(path);
+    ASSERT_TRUE(reader);
+    Raster banded;
+    banded.Reset(kWidth, kHeight, 0);
+    reader->ReadRows(0, kHeight, banded);
+    EXPECT_EQ(banded, expected);
 }
 
 TEST(BandReader, AFileThatShrinksAfterOpeningIsAFormatError) {

@@ -296,6 +296,12 @@ TEST(ImageWriter, RefusalsNameTheFileAndWriteNothing) {
         {"empty.tif", Raster{}, Tiff(TiffCompression::kNone), "an empty image cannot be written",
          true},
         {"empty.png", Raster{}, {}, "an empty image cannot be written", true},
+        {"wide.png", Patterned(1000001, 1), {},
+         "PNG's writer limits the width to 1000000 pixels; the image is 1000001 pixels wide",
+         true},
+        {"tall.png", Patterned(1, 1000001), {},
+         "PNG's writer limits the height to 1000000 pixels; the image is 1000001 pixels high",
+         true},
     };
     for (const Refusal& c : cases) {
         std::string text = "written";

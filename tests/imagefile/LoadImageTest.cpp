@@ -159,19 +159,23 @@ TEST(LoadImage, OtherExtensionsAreRefusedAndChangeNothing) {
     EXPECT_EQ(LoadError({1, 2, 3}, "noextension"), "Unsupported image type (no extension)");
 }
 
+// Every format alike: "File not found" naming the file, no message besides, nothing written.
 TEST(LoadImage, MissingFileIsFileNotFound) {
     TempDir dir;
     Raster source = kMarker;
     MessageList messages;
-    for (const char* name : {"gone.jpg", "gone.bmp"}) {
+    for (const char* name : {"gone.jpg", "gone.bmp", "gone.png", "gone.tif", "gone.TIFF"}) {
         try {
             LoadRasterFromFile(dir / name, source, messages);
             ADD_FAILURE() << name;
         } catch (const IoError& e) {
             EXPECT_STREQ(e.what(), "File not found");
+            EXPECT_EQ(e.path(), (dir / name).string());
         }
     }
     EXPECT_EQ(source, kMarker);
+    EXPECT_EQ(messages.messages, std::vector<std::string>{});
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "common/Errors.h"
 #include "imagefile/LoadImage.h"
+#include "support/JpegVariants.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
 
@@ -244,7 +245,10 @@ TEST(MalformedImage, BmpWhosePictureTheBytesCannotCoverIsRefused) {
 TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
     const Bytes progressive = EncodeProgressiveJpeg(32, 32, PatternRgb(32, 32));
     // A few hundred bytes whose frame header claims 16000 x 16000: it took 2.27 GB and 15 s.
+    // Its scans would need a bit a block: 6,000,000 blocks in all.
     const Bytes claims = JpegClaimingSize(progressive, 16000);
+    // The same with bytes enough for that, in comments: libjpeg's buffers are what stop it.
+    const Bytes claimsPadded = WithFillerComments(claims, 750000);
     // The last scan repeated until the file has hundreds of them.
     const size_t lastScan = FindMarker(progressive, 0xDA, true);
     const size_t end = FindMarker(progressive, 0xD9, true);
@@ -256,6 +260,10 @@ TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
         return bytes;
     };
     const Bytes cutThenEnd = CutThenEnded(EncodeJpeg(64, 64, PatternRgb(64, 64), JpegColour::kRgb, 90));
+    // A few hundred bytes of baseline JPEG whose frame header claims 16000 x 16000: luminance in
+    // 2000 x 2000 blocks, each chroma in 1000 x 1000, two bits a block at the least.
+    const Bytes baselineClaims =
+        JpegClaimingSize(EncodeJpeg(32, 32, PatternRgb(32, 32), JpegColour::kRgb, 90), 16000);
     struct Case {
         const char* name;
         Bytes bytes;
@@ -267,8 +275,14 @@ TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
         {"progressive with 2000 more scans", withScans(2000),
          "the file has more than 300 progressive scans"},
         {"claims 16000 x 16000", claims,
+         "the file is too short for its picture: 16000 x 16000 pixels take at least 750000 "
+         "bytes, the file holds " + std::to_string(claims.size())},
+        {"claims 16000 x 16000 with 750000 bytes", claimsPadded,
          "decoding needs more than the 512 MiB of working memory a JPEG may take"},
         {"cut, then an end marker", cutThenEnd, "Corrupt JPEG data: premature end of data segment"},
+        {"baseline claiming 16000 x 16000", baselineClaims,
+         "the file is too short for its picture: 16000 x 16000 pixels take at least 1500000 "
+         "bytes, the file holds " + std::to_string(baselineClaims.size())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -279,6 +293,40 @@ TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
         } else {
             EXPECT_TRUE(o.error.ends_with("j.jpg: " + c.error)) << o.error;
             EXPECT_EQ(o.raster, kMarker);
+        }
+    }
+}
+
+// A picture of one colour is the least a JPEG's bytes can hold: two bits a block and component
+// with tables made for it (one bit each for the DC difference and the end of block), a bit for
+// each scan of a progressive file. Real files written so, at every size, still load.
+TEST(MalformedImage, FlatColourJpegsStillLoad) {
+    const uint8_t colour[3] = {200, 40, 90};
+    struct Case {
+        const char* name;
+        JpegChoices choices;
+    };
+    const Case cases[] = {
+        {"standard tables", {}},
+        {"tables made for the picture", {.optimized = true}},
+        {"4:4:4, tables made for the picture", {.subsampled = false, .optimized = true}},
+        {"grey, tables made for the picture", {.grey = true, .optimized = true}},
+        {"quality 10, tables made for the picture", {.quality = 10, .optimized = true}},
+        {"progressive", {.progressive = true}},
+        {"grey progressive", {.grey = true, .progressive = true}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [w, h] :
+             {std::pair{1, 1}, {8, 8}, {17, 9}, {640, 480}, {2048, 2048}, {4000, 1}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(w) + " x " + std::to_string(h));
+            const Outcome o = LoadAs(EncodeFlatJpeg(w, h, colour, c.choices), "flat.jpg");
+            EXPECT_EQ(o.error, "");
+            ASSERT_EQ(o.raster.width, w);
+            ASSERT_EQ(o.raster.height, h);
+            // The colour, not libjpeg's grey fill of missing data; quality 10 moves it a little.
+            const uint8_t* corner = o.raster.row(h - 1) + 3 * (w - 1);
+            EXPECT_NEAR(corner[2], c.choices.grey ? 40 : 200, 12);
+            EXPECT_NEAR(corner[0], c.choices.grey ? 40 : 90, 12);
         }
     }
 }

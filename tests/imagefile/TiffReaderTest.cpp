@@ -4,7 +4,10 @@
 
 #include <functional>
 
+#include "common/Errors.h"
 #include "common/Messages.h"
+#include "ReadBack.h"
+#include "support/PaddedTiff.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
 
@@ -48,6 +51,47 @@ TEST(TiffReader, RowsFollowEachOtherAcrossStrips) {
     for (int rowsPerStrip : {1, 2, 3, 7}) {
         const TiffRead read = ReadTiffBytes(BuildTiff(true, {RgbDirectory(5, 7, rgb, rowsPerStrip, 3)}));
         EXPECT_EQ(read.raster, RasterFromRgb(5, 7, rgb)) << rowsPerStrip;
+    }
+}
+
+// Each strip holds RowsPerStrip rows (the whole picture when the tag is missing, fewer in the
+// last strip); bytes a strip carries past its rows are not pixels. What libtiff decodes from the
+// same file is the reference.
+TEST(TiffReader, EachStripGivesItsRowsAndNotItsPadding) {
+    constexpr int kW = 7, kH = 23;
+    const Bytes rgb = PatternRgb(kW, kH);
+    struct Case {
+        const char* name;
+        int rowsPerStrip;
+        size_t padding;
+        bool withRowsPerStrip = true;
+    };
+    const Case cases[] = {
+        {"strips of 10 rows, 16 bytes past each", 10, 16},
+        {"one-row strips, a row's worth past each", 1, 3 * kW},
+        {"strips of 4, the last of 3 rows", 4, 5},
+        {"one strip, 1000 bytes past it", kH, 1000},
+        {"one strip without RowsPerStrip", kH, 9, false},
+        {"RowsPerStrip beyond the height", 4096, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffDirectory dir = RgbDirectory(kW, kH, rgb, std::min(c.rowsPerStrip, kH), 3);
+        FindField(dir, 278)->values = {uint32_t(c.rowsPerStrip)};
+        if (!c.withRowsPerStrip)
+            RemoveField(dir, 278);
+        PadStrips(dir, c.padding);
+        for (const bool little : {true, false}) {
+            TempDir folder;
+            WriteBytes(folder / "padded.tif", BuildTiff(little, {dir}));
+            const Raster libtiff = ReadTiffWithLibtiff(folder / "padded.tif");
+            ASSERT_EQ(libtiff, RasterFromRgb(kW, kH, rgb));
+            Raster raster = kMarker;
+            MessageList messages;
+            ReadTiffFile(folder / "padded.tif", raster, messages);
+            EXPECT_EQ(messages.messages, std::vector<std::string>{});
+            EXPECT_EQ(raster, libtiff) << little;
+        }
     }
 }
 
@@ -158,6 +202,18 @@ TEST(TiffReader, EveryProblemHasItsMessageAndLeavesTheRaster) {
         {"strip past the end", [] { return WithValue(kStripByteCounts, {9, 9000}); }, {"Error reading image data"}},
         {"strip counts differ", [] { return WithValue(kStripByteCounts, {18}); }, {"Error reading image data"}},
         {"data shorter than the image", [] { return WithValue(kImageLength, {3}); }, {"Error reading image data"}},
+        // Valid() has one row (9 bytes) a strip: the strips together hold the picture, but not
+        // each its rows.
+        {"a strip shorter than its rows", [] { return WithValue(kStripByteCounts, {6, 12}); },
+         {"Error reading image data"}},
+        {"fewer strips than the rows need", [] {
+             TiffDirectory dir = RgbDirectory(3, 2, PatternRgb(3, 2), 2, 3);  // one strip
+             FindField(dir, kRowsPerStrip)->values = {1};
+             return BuildTiff(true, {dir});
+         }, {"Error reading image data"}},
+        {"rows in two strips, RowsPerStrip missing", [] { return Without(kRowsPerStrip); },
+         {"Error reading image data"}},
+        {"RowsPerStrip 0", [] { return WithValue(kRowsPerStrip, {0}); }, {"Error reading image data"}},
         {"strip array past the end", [] {
              TiffDirectory dir = Valid();
              FindField(dir, kStripByteCounts)->values = {9, 9};
@@ -203,15 +259,86 @@ TEST(TiffReader, HugeImageIsRefusedBeforeAnythingIsAllocated) {
                                                       "268435456 pixels are supported"});
 }
 
-TEST(TiffReader, MissingFileIsCreatedAsAnEmptyTiff) {
+// Reading never writes: a missing file is "File not found" naming it, as for every other format.
+TEST(TiffReader, MissingFileIsFileNotFoundAndNothingIsWritten) {
     TempDir dir;
     const auto path = dir / "new.tif";
     Raster raster = kMarker;
     MessageList messages;
-    ReadTiffFile(path, raster, messages);
-    EXPECT_EQ(ReadBytes(path), (Bytes{0x49, 0x49, 0x2A, 0, 0, 0, 0, 0}));
+    try {
+        ReadTiffFile(path, raster, messages);
+        ADD_FAILURE() << "no error";
+    } catch (const IoError& e) {
+        EXPECT_STREQ(e.what(), "File not found");
+        EXPECT_EQ(e.path(), path.string());
+    }
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{});
     EXPECT_EQ(messages.messages, std::vector<std::string>{});
     EXPECT_EQ(raster, kMarker);
+}
+
+// Little-endian bytes: `count` directories in a chain, each with StripOffsets and
+// StripByteCounts of `strips` elements that all share the same two arrays of zeros.
+Bytes DirectoriesSharingStripArrays(uint32_t count, uint32_t strips) {
+    Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
+    auto put = [&b](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    };
+    const uint32_t arrays = 8;
+    b.resize(arrays + 8 * size_t{strips}, 0);
+    const uint32_t first = static_cast<uint32_t>(b.size());
+    for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(first >> (8 * i));
+    for (uint32_t d = 0; d < count; ++d) {
+        const uint32_t next = d + 1 < count ? static_cast<uint32_t>(b.size()) + 30 : 0;
+        put(2, 2);
+        for (const auto& [tag, at] :
+             {std::pair{kStripOffsets, arrays}, {kStripByteCounts, arrays + 4 * strips}}) {
+            put(tag, 2);
+            put(4, 2);
+            put(strips, 4);
+            put(at, 4);
+        }
+        put(next, 4);
+    }
+    return b;
+}
+
+// What a file's directories take is bounded whatever the file: a few hundred kilobytes of
+// directories, or of strip arrays every directory shares, cannot make the reader hold gigabytes.
+TEST(TiffReader, DirectoriesBeyondTheBudgetAreRefusedNamingTheLimit) {
+    struct Case {
+        const char* name;
+        std::function<Bytes()> file;
+        std::string message;  // after "<path>: "
+    };
+    const Case cases[] = {
+        {"65537 empty directories",
+         [] { return BuildTiff(true, std::vector<TiffDirectory>(65537)); },
+         "the file has more than 65536 directories, more than this reader takes"},
+        {"65 directories of 65535 strips in shared arrays",
+         [] { return DirectoriesSharingStripArrays(65, 65535); },
+         "the directories hold more than 4194304 entries and strips, more than this reader "
+         "takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteBytes(dir / "many.tif", c.file());
+        Raster raster = kMarker;
+        MessageList messages;
+        ReadTiffFile(dir / "many.tif", raster, messages);
+        EXPECT_EQ(messages.messages,
+                  std::vector<std::string>{(dir / "many.tif").string() + ": " + c.message});
+        EXPECT_EQ(raster, kMarker);
+    }
+    // At the limits the walk goes on: the last RGB directory remains.
+    std::vector<TiffDirectory> many(65535);
+    many.push_back(RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3));
+    for (TiffDirectory& d : many)
+        if (d.fields.empty()) d.fields.push_back({kPhotometricInterpretation, 3, {1}});
+    const TiffRead read = ReadTiffBytes(BuildTiff(true, many));
+    EXPECT_EQ(read.messages, std::vector<std::string>{});
+    EXPECT_EQ(read.raster, RasterFromRgb(3, 2, PatternRgb(3, 2)));
 }
 
 TEST(TiffReader, SingleStripTakesBothValuesFromTheEntries) {
