@@ -71,8 +71,8 @@ TEST(CliImageLimits, AnImageLargerThanTheMemoryLeftIsRefusedNamingTheFileAndTheN
         rlim_t{700} << 20, dir / "err.txt");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadText(dir / "err.txt"),
-              input.string() + ": not enough memory for the image: 16384 x 16384 pixels take " +
-                  "805306368 bytes\nNo image could be loaded from " + input.string() + "\n");
+              "huecast-cli: " + input.string() + ": not enough memory for the image: 16384 x 16384 pixels take " +
+                  "805306368 bytes\nhuecast-cli: " + input.string() + ": no image could be loaded\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 }
 
@@ -86,7 +86,7 @@ TEST(CliImageLimits, APictureWiderThanPngTakesIsRefusedBeforeAnythingIsWritten) 
     const CliRun run = RunCli(dir, {"process", (dir / "p.icm").string(), (dir / "wide.bmp").string(),
                                     out.string(), "--full-size"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, out.string() +
+    EXPECT_EQ(run.err, "huecast-cli: " + out.string() +
                            ": PNG's writer limits the width to 1000000 pixels; the image is "
                            "1000001 pixels wide\n");
     EXPECT_EQ(FolderEntries(dir.path()),
