@@ -93,10 +93,10 @@ bool Encode(const ImageRows* rows, int dotsPerMeter, PngSink* sink) {
     return true;
 }
 
-// The resolution QImage gives a picture made from bytes, which its PNG writer stores.
-int DefaultDotsPerMeter() {
-    return QImage(1, 1, QImage::Format_RGB888).dotsPerMeterX();
-}
+// 100 dpi, the resolution QImage gives a picture made from bytes when no screen is known.
+// Fixed rather than asked of QImage, which takes the screen's resolution once a window
+// exists: the window's Save Image and the command line write the same bytes.
+constexpr int kDotsPerMeter = 3937;
 
 // libpng refuses a header beyond its default user limits (which this writer does not change)
 // with no more than "Invalid IHDR data"; said here, with the limit, before any byte is written.
@@ -120,7 +120,7 @@ void WritePngTo(const WritePiece& write, const ImageRows& rows,
     CheckPngSize(rows, path);
     PngSink sink;
     sink.write = &write;
-    if (Encode(&rows, DefaultDotsPerMeter(), &sink))
+    if (Encode(&rows, kDotsPerMeter, &sink))
         return;
     // libpng is destroyed by now; the piece writer's or the row source's own failure says more
     // than libpng's.

@@ -178,5 +178,21 @@ TEST_F(FileMenuTest, SaveImageWritesTheShownPictureInFourFormats) {
     EXPECT_EQ(toolkit.informativeTexts.back(), "While saving the image: " + folder + "/x.png");
 }
 
+// The window knows a screen, the command line does not; both write PNGs of 100 dpi, so the
+// same picture saved from either is the same file.
+TEST_F(FileMenuTest, SaveImageWritesThePngResolutionTheCommandLineWrites) {
+    WriteBytes(dir / "photo.bmp", BuildBmp(24, 8, 6, PatternRgb(8, 6)));
+    toolkit.openAnswers.push_back((dir / "photo.bmp").string());
+    app->cm->Button1->click();
+    toolkit.saveAnswers.push_back((dir / "shown.png").string());
+    Menu("SaveImage1")->trigger();
+    const Bytes png = ReadBytes(dir / "shown.png");
+    const std::string text(png.begin(), png.end());
+    const size_t at = text.find("pHYs");
+    ASSERT_NE(at, std::string::npos);
+    const Bytes expected = {0, 0, 0x0F, 0x61, 0, 0, 0x0F, 0x61, 1};  // 3937 dots per metre, twice
+    EXPECT_EQ(Bytes(png.begin() + static_cast<std::ptrdiff_t>(at) + 4, png.begin() + static_cast<std::ptrdiff_t>(at) + 13), expected);
+}
+
 }  // namespace
 }  // namespace huecast::app
