@@ -10,7 +10,7 @@ namespace huecast::app {
 DroppedKind KindOfDroppedFile(const QString& path) {
     const QString extension = QFileInfo(path).suffix().toLower();
     if (extension == "icm" || extension == "icc") return DroppedKind::kProfile;
-    if (FindImageFormat(extension.toStdString())) return DroppedKind::kImage;
+    if (IsReadableImageExtension(extension.toStdString())) return DroppedKind::kImage;
     return DroppedKind::kNone;
 }
 

@@ -549,7 +549,7 @@ void Tcm::SaveImage1Click() {
         const Raster& picture = Image2->raster().empty() ? Image1->raster() : Image2->raster();
         if (picture.empty()) return context_.toolkit->ShowMessage(msg::kNoImageToSave);
         const auto path = context_.toolkit->SaveFileDialog(
-            {"Ping|*.png|BitMap|*.bmp|Tiff|*.tif *.tiff|Jpeg|*.jpg *.jpeg", "png", "processed", ""});
+            {SaveImageFilter(), "png", "processed", ""});
         if (!path) return;
         const BusyCursor busy;
         WriteImageFile(picture, *path, ImageWriteOptions{});

@@ -68,11 +68,12 @@ ProcessOptions ParseProcessArgs(const Args& args) {
 ImageWriteOptions OutputOptions(const std::filesystem::path& out, const ProcessOptions& options) {
     const std::optional<ImageFileType> type = ImageFileTypeFor(out);
     if (!type)
-        throw UsageError("process: OUT must end in .png, .bmp, .tif, .tiff, .jpg or .jpeg, not '" + out.string() + "'");
+        throw UsageError("process: OUT must end in " + WrittenExtensionsText() + ", not '" + out.string() + "'");
     if (options.compression && type != ImageFileType::kTiff)
-        throw UsageError("process: --compress applies to TIFF output (.tif, .tiff) only, not '" + out.string() + "'");
+        throw UsageError("process: --compress applies to TIFF output (" + ExtensionsText(FormatOf(ImageFileType::kTiff)) + ") only, not '" + out.string() + "'");
     if (options.quality && type != ImageFileType::kJpeg)
-        throw UsageError("process: --quality applies to JPEG output (.jpg, .jpeg) only, not '" + out.string() + "'");
+        throw UsageError("process: --quality applies to JPEG output (" + ExtensionsText(FormatOf(ImageFileType::kJpeg)) +
+                         ") only, not '" + out.string() + "'");
     ImageWriteOptions write;
     write.compression = options.compression.value_or(TiffCompression::kNone);
     write.quality = options.quality.value_or(kDefaultJpegQuality);

@@ -1,5 +1,6 @@
 #include "imagefile/BandReader.h"
 
+#include "imagefile/ImageFormats.h"
 #include <algorithm>
 #include <stdexcept>
 #include <variant>
@@ -79,10 +80,10 @@ std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path) {
 }
 
 std::optional<BandReader> OpenBandReader(const std::filesystem::path& path) {
-    const std::string upper = UpperImageExtension(path);
-    if (upper == ".TIF" || upper == ".TIFF")
+    const ImageFormat* format = FormatForReading(path);
+    if (format && format->type == ImageFileType::kTiff)
         return OpenTiffBands(path);
-    if (upper == ".BMP")
+    if (format && format->type == ImageFileType::kBmp)
         return OpenBmpBands(path);
     return std::nullopt;
 }

@@ -5,21 +5,14 @@
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "imagefile/ImageExtension.h"
+#include "imagefile/BmpWriter.h"
 #include "imagefile/PngWriter.h"
 #include "imagefile/QtImageDecoder.h"
 
 namespace huecast {
 
 std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path) {
-    const std::string upper = UpperImageExtension(path);
-    if (upper == ".PNG")
-        return ImageFileType::kPng;
-    if (upper == ".BMP")
-        return ImageFileType::kBmp;
-    if (upper == ".TIF" || upper == ".TIFF")
-        return ImageFileType::kTiff;
-    if (upper == ".JPG" || upper == ".JPEG")
-        return ImageFileType::kJpeg;
+    if (const ImageFormat* format = FormatForWriting(path)) return format->type;
     return std::nullopt;
 }
 

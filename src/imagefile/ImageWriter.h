@@ -6,13 +6,12 @@
 #include <optional>
 
 #include "common/Raster.h"
+#include "imagefile/ImageFormats.h"
 #include "imagefile/ImageRows.h"
 #include "imagefile/JpegWriter.h"
 #include "imagefile/TiffWriter.h"
 
 namespace huecast {
-
-enum class ImageFileType { kPng, kBmp, kTiff, kJpeg };
 
 // What a format may be asked besides the picture; each format reads only its own field.
 struct ImageWriteOptions {

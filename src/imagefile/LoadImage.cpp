@@ -6,6 +6,7 @@
 #include "common/Messages.h"
 #include "common/Rounding.h"
 #include "imagefile/ImageExtension.h"
+#include "imagefile/ImageFormats.h"
 #include "imagefile/JpegDecoder.h"
 #include "imagefile/QtImageDecoder.h"
 #include "imagefile/TiffReader.h"
@@ -13,18 +14,24 @@
 namespace huecast {
 
 void LoadRasterFromFile(const std::filesystem::path& path, Raster& source, MessageSink& messages) {
-    const std::string upper = UpperImageExtension(path);
-    if (upper == ".JPG" || upper == ".JPEG" || upper == ".JPE") {
-        source = DecodeJpegFile(path);
-    } else if (upper == ".TIF" || upper == ".TIFF") {
-        ReadTiffFile(path, source, messages);
-    } else if (upper == ".BMP") {
-        source = DecodeWithQImage(path, "bmp");
-    } else if (upper == ".PNG") {
-        source = DecodeWithQImage(path, "png");
-    } else {
+    const ImageFormat* format = FormatForReading(path);
+    if (!format) {
         const std::string extension = ImageExtension(path);
         throw FormatError(msg::kUnsupportedImageType + (extension.empty() ? "(no extension)" : extension));
+    }
+    switch (format->type) {
+        case ImageFileType::kJpeg:
+            source = DecodeJpegFile(path);
+            break;
+        case ImageFileType::kTiff:
+            ReadTiffFile(path, source, messages);
+            break;
+        case ImageFileType::kBmp:
+            source = DecodeWithQImage(path, "bmp");
+            break;
+        case ImageFileType::kPng:
+            source = DecodeWithQImage(path, "png");
+            break;
     }
 }
 

@@ -11,9 +11,9 @@ namespace huecast {
 
 inline constexpr int kDisplayBox = 400;
 
-// Loads `path` into `source`, choosing the decoder by the extension in any letter case:
-// .JPG/.JPEG/.JPE (libjpeg), .TIF/.TIFF (the TIFF reader, which shows its own messages through
-// `messages`), .BMP/.PNG (QImage). Any other extension throws FormatError "Unsupported image
+// Loads `path` into `source`, choosing the decoder by the extension in any letter case (the
+// formats table): JPEG (libjpeg), TIFF (the TIFF reader, which shows its own messages through
+// `messages`), BMP and PNG (QImage). Any other extension throws FormatError "Unsupported image
 // type <ext>". A JPEG, BMP or PNG that fails to decode throws and leaves `source` unchanged.
 void LoadRasterFromFile(const std::filesystem::path& path, Raster& source, MessageSink& messages);
 

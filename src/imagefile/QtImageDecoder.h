@@ -18,10 +18,6 @@ Raster DecodeWithQImage(const std::filesystem::path& path, const char* format);
 // place.
 void WriteWithQImage(const Raster& raster, const std::filesystem::path& path, const char* format);
 
-// A 24-bit BMP with the rows asked for bottom first, as the file stores them: byte for byte
-// what WriteWithQImage writes for the raster they form.
-void WriteBmpFile(const ImageRows& rows, const std::filesystem::path& path);
-
 // The same as one file of a set that is replaced all or none when `writes` is committed.
 // `raster` must outlive the commit.
 void StageWithQImage(StagedWrites& writes, const Raster& raster, const std::filesystem::path& path,
