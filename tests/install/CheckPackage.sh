@@ -17,7 +17,8 @@ id=org.example.huecast
 contents=$(dpkg-deb -c "$deb")
 for f in usr/bin/huecast usr/bin/huecast-cli "usr/share/applications/$id.desktop" \
          "usr/share/metainfo/$id.metainfo.xml" "usr/share/icons/hicolor/scalable/apps/$id.svg" \
-         "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/huecast-cli.1; do
+         "usr/share/icons/hicolor/256x256/apps/$id.png" usr/share/man/man1/huecast.1.gz \
+         usr/share/man/man1/huecast-cli.1.gz; do
   grep -q " \./$f\$" <<<"$contents" || { echo "package lacks $f"; exit 1; }
 done
 
