@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary DESTDIR and checks the tree a desktop and a packager
-# see: the programs, the desktop entry, metainfo, icons and the two manual pages (gzipped, as
-# Debian wants them), each through its own validator.
+# see: the programs, the desktop entry, metainfo, icons, the two manual pages (gzipped, as
+# Debian wants them) and the package's copyright file and changelog, each through its own
+# validator.
 #   CheckInstall.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -19,6 +20,8 @@ expected=(
   "usr/share/icons/hicolor/256x256/apps/$id.png"
   usr/share/man/man1/huecast.1.gz
   usr/share/man/man1/huecast-cli.1.gz
+  usr/share/doc/huecast/copyright
+  usr/share/doc/huecast/changelog.gz
 )
 status=0
 for f in "${expected[@]}"; do
