@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the .deb of `make package` into a temporary folder and checks what apt-get gets:
 # the installed tree under /usr, dependencies computed from the programs' own libraries
-# (dpkg-shlibdeps), so a library the programs gain is never left out of the package, and a
-# changelog that names the package's version.
+# (dpkg-shlibdeps), so a library the programs gain is never left out of the package, a
+# changelog that names the package's version, and lintian with no error and no warning.
 #   CheckPackage.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -39,4 +39,9 @@ dpkg-deb -x "$deb" "$out/root"
 zcat "$out/root/usr/share/doc/huecast/changelog.gz" >"$out/changelog"
 logged=$(dpkg-parsechangelog -l "$out/changelog" -S Version)
 [[ "$logged" == "$version" ]] || { echo "changelog's latest entry is $logged, the package is $version"; exit 1; }
+
+# Lintian's errors and warnings fail the check (its "running as root" notice is no tag).
+command -v lintian >/dev/null || { echo "lintian is missing: run scripts/install-deps.sh"; exit 1; }
+lintian --fail-on error,warning "$deb" >"$out/lintian.log" 2>&1 ||
+  { echo "lintian:"; cat "$out/lintian.log"; exit 1; }
 echo "package: ok ($(basename "$deb"))"
