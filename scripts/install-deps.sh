@@ -13,7 +13,7 @@ packages=(
   libbenchmark-dev
   clang libclang-rt-14-dev
   python3 time
-  desktop-file-utils appstream man-db dpkg-dev file
+  desktop-file-utils appstream man-db dpkg-dev file lintian
 )
 
 missing=()
