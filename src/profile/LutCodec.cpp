@@ -5,26 +5,12 @@
 
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "common/Printable.h"
 
 namespace huecast {
 namespace {
 
 constexpr int kHeaderBytes = 48;  // type, reserved, channel and grid counts, padding, matrix
-
-std::string Printable(std::string_view bytes) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7F) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out += "\\x";
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
 
 void ClearCounts(LutRecord& record) {
     record.lutType = 0;

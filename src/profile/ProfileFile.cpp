@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/Errors.h"
+#include "common/Printable.h"
 #include "common/Messages.h"
 #include "common/SafeFile.h"
 #include "profile/LutCodec.h"
@@ -36,7 +37,8 @@ void ReadProfileFile(const std::filesystem::path& path, ProfileBuffer& buffer, L
         log.Append("tag directory: " + std::to_string(claimed - room) + " of " +
                    std::to_string(claimed) + " entries lie past the end of the file and were dropped");
     }
-    for (int32_t i = 0; i < buffer.TagCount; ++i) log.Append(TagSignature(buffer, i));
+    // A signature is any four bytes: control bytes are shown escaped, never sent to a terminal.
+    for (int32_t i = 0; i < buffer.TagCount; ++i) log.Append(Printable(TagSignature(buffer, i)));
 }
 
 void LoadProfile(const std::filesystem::path& path, ProfileStore& store, LogSink& log) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/Printable.h"
 #include "profile/LutCodec.h"
 
 namespace huecast {
@@ -55,7 +56,7 @@ std::vector<std::string> TagsSharingData(const ProfileBuffer& buffer,
         const DataRange theirs = DataRangeOf(buffer, other);
         const bool overlap = theirs.start < mine.end && mine.start < theirs.end;
         if (theirs.start == mine.start || overlap)
-            sharing.push_back(TagSignature(buffer, other));
+            sharing.push_back(Printable(TagSignature(buffer, other)));
     }
     return sharing;
 }

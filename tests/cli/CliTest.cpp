@@ -32,6 +32,23 @@ TEST(CliTags, PrintsTheLoadProfileLines) {
     EXPECT_EQ(run.err, "");
 }
 
+// A directory's signatures are bytes from the file: a terminal escape or a NUL is printed as
+// "\xHH", also where a tag is said to share data.
+TEST(CliTags, PrintsSignaturesEscaped) {
+    TempDir dir;
+    Bytes bytes = BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))},
+                                {std::string("\x1b[2J", 4), Bytes(12, 0)},
+                                {std::string("\0\0\xff\x9b", 4), Bytes(12, 0)}});
+    PutBE32(bytes, DirectoryEntry(2) + 4, GetBE32(bytes, DirectoryEntry(0) + 4));  // shares A2B0's data
+    WriteBytes(dir / "p.icm", bytes);
+    const CliRun run = RunCli(dir, {"tags", (dir / "p.icm").string(), "--verbose"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nA2B0\n\\x1B[2J\n\\x00\\x00\\xFF\\x9B\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("A2B0 shares its data with \\x00\\x00\\xFF\\x9B\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(run.out.find('\0'), std::string::npos);
+}
+
 TEST(CliSave, WritesTheLittleCmsProfileBackUnchanged) {
     TempDir dir;
     WriteLcmsLutProfile(dir / "in.icm", {});
