@@ -374,7 +374,14 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
             std::string detail_;
         } messages(*context_.toolkit, FileFailureDetail(activity::kLoadingImage, *path));
         Raster loaded;
-        LoadRasterFromFile(*path, loaded, messages);
+        try {
+            LoadRasterFromFile(*path, loaded, messages);
+        } catch (const IoError&) {
+            throw;
+        } catch (const HueCastError& e) {
+            // A decoder's refusal ("Unsupported image type .gif") names the file in the detail.
+            throw DetailedError(e.what(), FileFailureDetail(activity::kLoadingImage, *path));
+        }
         if (loaded.empty()) return;
         ws.source = std::move(loaded);
     }

@@ -23,10 +23,10 @@ DataRange DataRangeOf(const ProfileBuffer& buffer, int32_t index) {
 }
 
 std::string DetailLine(const LutRecord& record, const std::string& signature) {
-    return signature + ": " + (record.lutType == 2 ? "lut16" : "lut8") +
-           ", 3 input and 3 output channels, " + std::to_string(record.gridPoints) +
-           " grid points, " + std::to_string(record.inEntries) + " input and " +
-           std::to_string(record.outEntries) + " output table entries";
+    const int32_t g = record.gridPoints, out = record.outEntries;
+    return signature + ": " + (record.lutType == 2 ? "lut16" : "lut8") + ", 3 input and 3 output channels, " +
+           std::to_string(g) + (g == 1 ? " grid point, " : " grid points, ") + std::to_string(record.inEntries) +
+           " input and " + std::to_string(out) + (out == 1 ? " output table entry" : " output table entries");
 }
 
 void AddLines(const ProfileStore& store, const LutRecord& record, const std::string& signature,

@@ -68,13 +68,13 @@ TEST_F(AppTest, FileFailuresNameTheFileAndWhatTheCommandWasDoing) {
          {"File not found"},
          "While saving the settings: " + missingFolder + "/settings.ini",
          app->clutgen.get()},
-        {"a failure that is not about a file",
+        {"an image type that is not read",
          [&] {
              toolkit.openAnswers.push_back((dir / "anim.gif").string());
              app->cm->Button1->click();
          },
          {"Unsupported image type .gif"},
-         "",
+         "While loading the image: " + (dir / "anim.gif").string(),
          app->cm.get()},
     };
     for (const Case& c : cases) {

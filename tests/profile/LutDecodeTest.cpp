@@ -4,6 +4,7 @@
 
 #include "profile/LutCodec.h"
 #include "ProfileFixture.h"
+#include "profile/TagDetails.h"
 
 namespace huecast {
 namespace {
@@ -109,6 +110,12 @@ struct RefusalCase {
 };
 
 size_t A2BOffset(const Bytes& bytes) { return GetBE32(bytes, DirectoryEntry(0) + 4); }
+
+TEST(TagDetails, CountsReadAsEnglish) {
+    Loaded loaded = LoadProfileBytes(BuildLutProfile({.gridPoints = 1, .inEntries = 2, .outEntries = 1}, {}));
+    EXPECT_EQ(TagDetailLines(*loaded.store)[0],
+              "A2B0: lut16, 3 input and 3 output channels, 1 grid point, 2 input and 1 output table entry");
+}
 
 TEST(DecodeLut, RefusesWhatItCannotHoldAndKeepsTheOtherTag) {
     const Bytes valid = BuildLutProfile({}, {});
