@@ -293,7 +293,8 @@ std::vector<WholeProcessResult> MeasureWholeProcess(const BenchData& data) {
     const auto median = [](std::vector<ChildRun> runs) {
         std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.seconds < b.seconds; });
         ChildRun m = runs[runs.size() / 2];
-        std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.peakBytes < b.peakBytes; });
+        std::sort(runs.begin(), runs.end(),
+                  [](auto& a, auto& b) { return a.peakBytes < b.peakBytes; });
         m.peakBytes = runs[runs.size() / 2].peakBytes;
         return m;
     };
@@ -304,13 +305,15 @@ std::vector<WholeProcessResult> MeasureWholeProcess(const BenchData& data) {
         WholeProcessResult r{name, {}, {}, false};
         std::vector<ChildRun> ours, theirs;
         for (int run = 0; run < kRepetitions; ++run) {
-            std::vector<std::string> argv = {HUECAST_CLI, "process", data.profile.string(), tiff.string(), out};
+            std::vector<std::string> argv = {HUECAST_CLI, "process", data.profile.string(),
+                                             tiff.string(), out};
             argv.insert(argv.end(), stages.begin(), stages.end());
             argv.push_back("--full-size");
             ours.push_back(RunChild(argv));
             try {
-                theirs.push_back(RunChild({"/usr/bin/tificc", "-i" + data.profile.string(),
-                                           "-o" + data.profile.string(), "-t0", tiff.string(), out}));
+                theirs.push_back(
+                    RunChild({"/usr/bin/tificc", "-i" + data.profile.string(),
+                              "-o" + data.profile.string(), "-t0", tiff.string(), out}));
             } catch (const std::exception&) {
             }
         }
@@ -387,21 +390,27 @@ void PrintTimeRow(const std::map<std::string, double>& seconds, const char* labe
 void PrintWholeProcessRows(const std::vector<WholeProcessResult>& whole) {
     for (const WholeProcessResult& w : whole) {
         if (!w.tificcRan) {
-            std::printf("Whole process, 24 MP TIFF to TIFF, %s path: %.2f s, %.1f MB; tificc not run\n", w.path,
-                        w.huecast.seconds, w.huecast.peakBytes / 1e6);
+            std::printf(
+                "Whole process, 24 MP TIFF to TIFF, %s path: %.2f s, %.1f MB; tificc not run\n",
+                w.path, w.huecast.seconds, w.huecast.peakBytes / 1e6);
             continue;
         }
         const double speed = w.tificc.seconds / w.huecast.seconds;
-        const double memory = static_cast<double>(w.huecast.peakBytes) / static_cast<double>(w.tificc.peakBytes);
-        std::printf("Whole process, 24 MP TIFF to TIFF, %s path: %.2f s vs tificc %.2f s = %.2f x   target >= 3 x: %s\n",
-                    w.path, w.huecast.seconds, w.tificc.seconds, speed, Verdict(speed >= 3));
-        std::printf("Peak memory, the same: %.1f MB vs tificc %.1f MB = %.2f x   target <= 1.5 x: %s\n",
-                    w.huecast.peakBytes / 1e6, w.tificc.peakBytes / 1e6, memory, Verdict(memory <= 1.5));
+        const double memory =
+            static_cast<double>(w.huecast.peakBytes) / static_cast<double>(w.tificc.peakBytes);
+        std::printf(
+            "Whole process, 24 MP TIFF to TIFF, %s path: %.2f s vs tificc %.2f s = %.2f x   target "
+            ">= 3 x: %s\n",
+            w.path, w.huecast.seconds, w.tificc.seconds, speed, Verdict(speed >= 3));
+        std::printf(
+            "Peak memory, the same: %.1f MB vs tificc %.1f MB = %.2f x   target <= 1.5 x: %s\n",
+            w.huecast.peakBytes / 1e6, w.tificc.peakBytes / 1e6, memory, Verdict(memory <= 1.5));
     }
 }
 
 void PrintTable(const std::map<std::string, double>& seconds, const BenchData& data,
-                const std::vector<MemoryResult>& memory, const std::vector<WholeProcessResult>& whole) {
+                const std::vector<MemoryResult>& memory,
+                const std::vector<WholeProcessResult>& whole) {
     std::printf("\n");
     PrintRule();
     std::printf(

@@ -5,16 +5,18 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <stdexcept>
-#include <unistd.h>
 
 extern char** environ;
 
 namespace huecast::bench {
 
-int64_t PeakResidentBytesOf(const std::vector<std::string>& argv) { return RunChild(argv).peakBytes; }
+int64_t PeakResidentBytesOf(const std::vector<std::string>& argv) {
+    return RunChild(argv).peakBytes;
+}
 
 // The kernel keeps a process's peak resident set across exec, and a child spawned from this
 // large process starts out sharing its memory: its own figure would be ours. GNU time, small
@@ -45,7 +47,8 @@ ChildRun RunChild(const std::vector<std::string>& argv) {
         throw std::runtime_error("cannot start " + argv[0] + " through /usr/bin/time");
     }
     int status = 0;
-    const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool ok =
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     long kilobytes = 0;
     if (std::FILE* report = std::fopen(reportPath, "r")) {

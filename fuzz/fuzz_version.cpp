@@ -7,7 +7,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace huecast;
     try {
-        const app::VersionFile file = app::ParseVersionFile(std::string_view(reinterpret_cast<const char*>(data), size));
+        const app::VersionFile file =
+            app::ParseVersionFile(std::string_view(reinterpret_cast<const char*>(data), size));
         app::CompareWithProgramVersion(file.version);
     } catch (const HueCastError&) {
     }

@@ -13,12 +13,12 @@ namespace huecast::app {
 
 // A failure whose box says more under its standard text, e.g. which field holds the bad value.
 class DetailedError : public HueCastError {
-public:
+  public:
     DetailedError(const std::string& text, std::string informativeText)
         : HueCastError(text), informativeText_(std::move(informativeText)) {}
     const std::string& informativeText() const { return informativeText_; }
 
-private:
+  private:
     std::string informativeText_;
 };
 

@@ -57,10 +57,13 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 
 int ReportProgress(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t) {
     auto* transfer = static_cast<Transfer*>(user);
-    if (transfer->cancelled || transfer->error) return 1;
-    if (transfer->progress == nullptr) return 0;
+    if (transfer->cancelled || transfer->error)
+        return 1;
+    if (transfer->progress == nullptr)
+        return 0;
     try {
-        if (!transfer->progress->Update(done, total)) transfer->cancelled = true;
+        if (!transfer->progress->Update(done, total))
+            transfer->cancelled = true;
     } catch (...) {
         transfer->error = std::current_exception();
     }
@@ -91,8 +94,8 @@ bool Configure(CURL* curl, const std::string& url, const CurlLimits& limits, Tra
     // libcurl reads 0 as "no limit"; the write callback still holds the line then.
     ok = ok && curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
                                 static_cast<curl_off_t>(transfer.maxBytes)) == CURLE_OK;
-    ok = ok && curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds) ==
-                   CURLE_OK;
+    ok = ok &&
+         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectTimeoutSeconds) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK;
     ok = ok && curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds) == CURLE_OK;
     // No signals: a timed-out name lookup must not longjmp through our frames.
@@ -106,7 +109,9 @@ bool Configure(CURL* curl, const std::string& url, const CurlLimits& limits, Tra
     return ok;
 }
 
-DownloadResult Failure(std::string detail) { return {DownloadStatus::Failed, std::move(detail)}; }
+DownloadResult Failure(std::string detail) {
+    return {DownloadStatus::Failed, std::move(detail)};
+}
 
 DownloadResult TooLarge(const std::string& url, int64_t maxBytes) {
     std::string detail = url;
@@ -129,7 +134,8 @@ DownloadResult CurlDownloader::Download(const std::string& url,
                                         const std::filesystem::path& destination, int64_t maxBytes,
                                         ProgressReporter* progress) {
     EasyHandle curl(curl_easy_init(), &curl_easy_cleanup);
-    if (!curl) return Failure("libcurl could not start a transfer");
+    if (!curl)
+        return Failure("libcurl could not start a transfer");
 
     // The body goes to a temporary file beside the destination that is renamed into place only
     // when the download is complete; throwing Abandon out of the writer removes it instead.
@@ -147,7 +153,8 @@ DownloadResult CurlDownloader::Download(const std::string& url,
                 throw Abandon{};
             }
             const CURLcode rc = curl_easy_perform(curl.get());
-            if (transfer.error) std::rethrow_exception(transfer.error);
+            if (transfer.error)
+                std::rethrow_exception(transfer.error);
             // A cancel counts even if the last bytes arrived meanwhile: the user said no.
             if (transfer.cancelled) {
                 result = {DownloadStatus::Cancelled, {}};

@@ -22,7 +22,7 @@ struct DownloadResult {
 };
 
 class Downloader {
-public:
+  public:
     virtual ~Downloader() = default;
     // Fetches `url` into `destination`, replacing it only when the whole body has arrived.
     // A body of more than `maxBytes` bytes (>= 0) fails as soon as that is known, so a server
@@ -44,14 +44,14 @@ struct CurlLimits {
 // across redirects, so an address from a downloaded file can never read local files or talk
 // other protocols. A final HTTP status other than 2xx is a failure, never a saved error page.
 class CurlDownloader : public Downloader {
-public:
+  public:
     CurlDownloader();
     explicit CurlDownloader(CurlLimits limits);
 
     DownloadResult Download(const std::string& url, const std::filesystem::path& destination,
                             int64_t maxBytes, ProgressReporter* progress) override;
 
-private:
+  private:
     CurlLimits limits_;
 };
 

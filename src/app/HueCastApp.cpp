@@ -28,12 +28,14 @@ HueCastApp::HueCastApp(Toolkit* toolkit, std::filesystem::path settingsFolder) {
     context.clutgen = clutgen.get();
     report = std::make_unique<Treport>();
     context.report = report.get();
-    if (qtToolkit_) qtToolkit_->SetWindows(cm.get(), yesorno.get());
+    if (qtToolkit_)
+        qtToolkit_->SetWindows(cm.get(), yesorno.get());
 }
 
 // The names are the bytes the system gave: a name that is not UTF-8 opens as it is.
 void HueCastApp::OpenFromCommandLine(const std::vector<std::string>& arguments) {
-    if (arguments.empty()) return;
+    if (arguments.empty())
+        return;
     const std::string& path = arguments.front();
     switch (KindOfDroppedFile(QString::fromLocal8Bit(path))) {
         case DroppedKind::kImage:

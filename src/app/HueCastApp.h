@@ -19,7 +19,7 @@
 namespace huecast::app {
 
 class HueCastApp {
-public:
+  public:
     // `toolkit` answers the dialogs; nothing means Qt's own dialogs and message boxes.
     // `settingsFolder` keeps what one run leaves to the next (the recent profiles).
     explicit HueCastApp(Toolkit* toolkit,
@@ -39,7 +39,7 @@ public:
     // `huecast FILE`: a profile loads as Load profile does, an image as Load Image does.
     void OpenFromCommandLine(const std::vector<std::string>& arguments);
 
-private:
+  private:
     std::unique_ptr<QtToolkit> qtToolkit_;
 };
 

@@ -18,7 +18,8 @@ void ImageControl::SetRaster(Raster raster) {
 void ImageControl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    if (raster_.empty()) return;
+    if (raster_.empty())
+        return;
     const QImage image(raster_.bytes.data(), raster_.width, raster_.height,
                        static_cast<qsizetype>(raster_.stride()), QImage::Format_BGR888);
     painter.drawImage(0, 0, image);

@@ -8,17 +8,17 @@
 namespace huecast::app {
 
 class ImageControl : public QWidget {
-public:
+  public:
     ImageControl(QWidget* parent, int width, int height);
 
     // Shows `raster` and sizes the control to it.
     void SetRaster(Raster raster);
     const Raster& raster() const { return raster_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Raster raster_;  // empty until something is shown
 };
 

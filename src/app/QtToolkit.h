@@ -11,7 +11,7 @@
 namespace huecast::app {
 
 class QtToolkit : public Toolkit {
-public:
+  public:
     void SetWindows(QWidget* mainWindow, TYesorno* yesorno) {
         mainWindow_ = mainWindow;
         yesorno_ = yesorno;
@@ -21,12 +21,13 @@ public:
     std::optional<std::string> SaveFileDialog(const FileDialogSpec& request) override;
     void ShowMessageBox(std::string_view text, std::string_view informativeText) override;
     void ShowErrorBox(std::string_view text, std::string_view informativeText) override;
-    bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override;
+    bool AskYesOrNo(const std::string& caption, const std::string& line1,
+                    const std::string& line2) override;
     bool AskToProceed(std::string_view question, const std::string& proceed) override;
     UnsavedAnswer AskSaveDiscardCancel(std::string_view question) override;
     std::unique_ptr<ProgressReporter> BeginProgress(const std::string& text) override;
 
-private:
+  private:
     // The command's window, else the main window.
     QWidget* DialogParent() const;
     void RunBox(QMessageBox::Icon icon, std::string_view text, std::string_view informativeText);

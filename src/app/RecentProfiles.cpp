@@ -13,14 +13,17 @@ namespace {
 constexpr const char* kFileName = "recent-profiles.txt";
 constexpr int64_t kMaxListBytes = 64 * 1024;  // eight paths; a longer file was not written here
 
-QString Absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+QString Absolute(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
 
 }  // namespace
 
 QStringList WithRecentFirst(const QStringList& recent, const QString& path) {
     QStringList list{Absolute(path)};
     for (const QString& other : recent)
-        if (list.size() < kMaxRecentProfiles && Absolute(other) != list.front()) list << other;
+        if (list.size() < kMaxRecentProfiles && Absolute(other) != list.front())
+            list << other;
     return list;
 }
 
@@ -47,7 +50,8 @@ void WriteRecentProfiles(const std::filesystem::path& folder, const QStringList&
     std::filesystem::create_directories(folder, error);  // a failure shows in the write below
     std::string text;
     for (const QString& path : recent)
-        if (!path.contains('\n')) text += path.toStdString() + "\n";  // a line per path
+        if (!path.contains('\n'))
+            text += path.toStdString() + "\n";  // a line per path
     WriteFileReplacing(folder / kFileName, std::string_view(text));
 }
 

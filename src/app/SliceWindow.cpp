@@ -34,28 +34,37 @@ Tslice::Tslice() : SliceWindowBase("slice", 105) {
     connect(Spinlayer, &SpinEdit::changed, this, &Tslice::showclut);
 }
 
-void Tslice::showclut() { DrawB2ASlice(); }
+void Tslice::showclut() {
+    DrawB2ASlice();
+}
 
 void Tslice::DrawB2ASlice() {
-    if (drawing_) return;
+    if (drawing_)
+        return;
     drawing_ = true;
     const int layer = PrepareDrawing();
-    if (record_) Image1->SetRaster(huecast::DrawB2ASlice(*record_, layer));
+    if (record_)
+        Image1->SetRaster(huecast::DrawB2ASlice(*record_, layer));
     resize(std::max(Image1->width() + 16, 121), Image1->height() + 48);
     drawing_ = false;
 }
 
-Tlabslice::Tlabslice(ColorRegisters& registers) : SliceWindowBase("labslice", 281), registers_(registers) {
+Tlabslice::Tlabslice(ColorRegisters& registers)
+    : SliceWindowBase("labslice", 281), registers_(registers) {
     connect(Spinlayer, &SpinEdit::changed, this, &Tlabslice::SpinlayerChange);
 }
 
-void Tlabslice::SpinlayerChange() { DrawA2BSlice(); }
+void Tlabslice::SpinlayerChange() {
+    DrawA2BSlice();
+}
 
 void Tlabslice::DrawA2BSlice() {
-    if (drawing_) return;
+    if (drawing_)
+        return;
     drawing_ = true;
     const int layer = PrepareDrawing();
-    if (record_) Image1->SetRaster(huecast::DrawA2BSlice(registers_, *record_, layer));
+    if (record_)
+        Image1->SetRaster(huecast::DrawA2BSlice(registers_, *record_, layer));
     resize(std::max(Image1->width() + 16, 121), Image1->height() + 48);
     drawing_ = false;
 }

@@ -13,7 +13,7 @@ namespace huecast::app {
 
 // What the two windows share: the spin edit, the picture and the record shown.
 class SliceWindowBase : public QWidget {
-public:
+  public:
     SliceWindowBase(const char* name, int imageSize);
     void SetRecord(const LutRecord* record) { record_ = record; }
     void SetLayerToZero() { Spinlayer->setValue(0); }
@@ -21,7 +21,7 @@ public:
     SpinEdit* Spinlayer;
     ImageControl* Image1;
 
-protected:
+  protected:
     // Shows the window, sets the layer range to the record's grid and returns the layer to draw.
     int PrepareDrawing();
     const LutRecord* record_ = nullptr;
@@ -30,7 +30,7 @@ protected:
 
 // The B2A slice: the stored RGB of each node.
 class Tslice : public SliceWindowBase {
-public:
+  public:
     Tslice();
     void DrawB2ASlice();
     void showclut();
@@ -38,12 +38,12 @@ public:
 
 // The A2B slice: each node's connection-space value turned into a colour by the formulas.
 class Tlabslice : public SliceWindowBase {
-public:
+  public:
     explicit Tlabslice(ColorRegisters& registers);
     void DrawA2BSlice();
     void SpinlayerChange();
 
-private:
+  private:
     ColorRegisters& registers_;
 };
 

@@ -12,7 +12,7 @@ namespace huecast::app {
 class SpinEdit : public QAbstractSpinBox {
     Q_OBJECT
 
-public:
+  public:
     // typingLimit 0: no limit on the characters typed.
     SpinEdit(QWidget* parent, int minimum, int maximum, int value, int typingLimit);
 
@@ -30,18 +30,18 @@ public:
     // The text field, for typing into it.
     QLineEdit* editor() const { return lineEdit(); }
 
-signals:
+  signals:
     // Every change: typing, the arrows, setValue, the clamp when the focus leaves.
     void changed();
 
-protected:
+  protected:
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
     void focusOutEvent(QFocusEvent* event) override;
 
-private:
+  private:
     std::optional<int> TextAsInteger() const;
 
     int minimum_;

@@ -7,7 +7,7 @@
 namespace huecast::app {
 
 class TYesorno : public QDialog {
-public:
+  public:
     explicit TYesorno(QWidget* parent);
     QLabel* Label1;
     QLabel* Label2;

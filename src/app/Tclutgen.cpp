@@ -20,7 +20,8 @@ constexpr int kPreviewLeft = 8;
 constexpr int kSpinWidth = 60;
 constexpr int kSpinHeight = 22;
 
-const std::array<const char*, kHueCount> kHueNames = {"Yellow", "Red", "Magenta", "Blue", "Cyan", "Green"};
+const std::array<const char*, kHueCount> kHueNames = {"Yellow", "Red",  "Magenta",
+                                                      "Blue",   "Cyan", "Green"};
 const std::array<const char*, kHueCount> kSatNames = {"Spinysat", "Spinrsat", "Spinmsat",
                                                       "Spinbsat", "Spincsat", "Spingsat"};
 const std::array<const char*, kHueCount> kLumNames = {"Spinylum", "Spinrlum", "Spinmlum",
@@ -29,7 +30,9 @@ const std::array<const char*, kHueCount> kShiftNames = {"SpinYshift", "SpinRshif
                                                         "SpinBshift", "SpinCshift", "SpinGshift"};
 
 // Each hue column starts where the previews centre that hue.
-int HueColumn(int m) { return kPreviewLeft + kHuePreviewWidth * m / kHueCount; }
+int HueColumn(int m) {
+    return kPreviewLeft + kHuePreviewWidth * m / kHueCount;
+}
 
 QLabel* AddLabel(QWidget* parent, const char* text, int x, int y) {
     auto* label = new QLabel(text, parent);
@@ -41,7 +44,8 @@ QLabel* AddLabel(QWidget* parent, const char* text, int x, int y) {
 // Gamma*100 divides every preview and the builder. A 0 is refused before any of them runs,
 // so all previews keep the last valid state, and the box names the field to change.
 void ThrowIfGammaIsZero(const GeneratorSettings& settings) {
-    if (settings.Spingamma == 0) throw DetailedError(msg::kDivisionByZero, "Gamma*100 is 0");
+    if (settings.Spingamma == 0)
+        throw DetailedError(msg::kDivisionByZero, "Gamma*100 is 0");
 }
 
 }  // namespace
@@ -56,7 +60,8 @@ Tclutgen::Tclutgen(AppContext& context) : context_(context) {
     BuildBottom();
 }
 
-SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec request, int value, int x, int y) {
+SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec request, int value, int x,
+                            int y) {
     auto* spin = new SpinEdit(parent, request.min, request.max, value, request.typingLimit);
     spin->setObjectName(name);
     spin->setGeometry(x, y, kSpinWidth, kSpinHeight);
@@ -70,7 +75,8 @@ SpinEdit* Tclutgen::AddSpin(QWidget* parent, const char* name, SpinSpec request,
 // the settings as they were ("0" becoming "00") has nothing new to show, and must not refuse a
 // refused value a second time.
 void Tclutgen::SpinChanged(const SpinEdit& spin) {
-    if (loading_ || !spin.HoldsInteger() || SpinSettings() == context_.workspace.generator) return;
+    if (loading_ || !spin.HoldsInteger() || SpinSettings() == context_.workspace.generator)
+        return;
     FormPaint();
 }
 
@@ -116,7 +122,8 @@ void Tclutgen::BuildOverallAndTrim() {
 void Tclutgen::BuildHueRows() {
     const GeneratorSettings& s = context_.workspace.generator;
     const int captionX = HueColumn(kHueCount - 1) + kSpinWidth + 12;
-    for (int m = 0; m < kHueCount; ++m) AddLabel(this, kHueNames[m], HueColumn(m), 132);
+    for (int m = 0; m < kHueCount; ++m)
+        AddLabel(this, kHueNames[m], HueColumn(m), 132);
     Image1 = new ImageControl(this, kHuePreviewWidth, kPreviewHeight);
     Image1->setObjectName("Image1");
     Image1->move(kPreviewLeft, 150);
@@ -125,8 +132,10 @@ void Tclutgen::BuildHueRows() {
     AddLabel(this, "Saturation", captionX, 192);
     AddLabel(this, "Luminance", captionX, 220);
     for (int m = 0; m < kHueCount; ++m) {
-        satSpins[m] = AddSpin(this, kSatNames[m], kPerHuePercentSpin, s.hueSat[m], HueColumn(m), 188);
-        lumSpins[m] = AddSpin(this, kLumNames[m], kPerHuePercentSpin, s.hueLum[m], HueColumn(m), 216);
+        satSpins[m] =
+            AddSpin(this, kSatNames[m], kPerHuePercentSpin, s.hueSat[m], HueColumn(m), 188);
+        lumSpins[m] =
+            AddSpin(this, kLumNames[m], kPerHuePercentSpin, s.hueLum[m], HueColumn(m), 216);
     }
     Image2 = new ImageControl(this, kHuePreviewWidth, kPreviewHeight);
     Image2->setObjectName("Image2");
@@ -141,7 +150,8 @@ void Tclutgen::BuildHueRows() {
 
 void Tclutgen::BuildBottom() {
     AddLabel(this, "Preview Lum (not used for table generation)", kPreviewLeft, 344);
-    SpinLum = AddSpin(this, "SpinLum", kUnboundedSpin, context_.workspace.generator.SpinLum, 290, 340);
+    SpinLum =
+        AddSpin(this, "SpinLum", kUnboundedSpin, context_.workspace.generator.SpinLum, 290, 340);
     Button1 = new QPushButton("Build Table", this);
     Button1->setObjectName("Button1");
     QFont larger = Button1->font();
@@ -152,7 +162,9 @@ void Tclutgen::BuildBottom() {
     connect(Button1, &QPushButton::clicked, this, &Tclutgen::Button1Click);
 }
 
-void Tclutgen::SettingsFromSpins() { context_.workspace.generator = SpinSettings(); }
+void Tclutgen::SettingsFromSpins() {
+    context_.workspace.generator = SpinSettings();
+}
 
 GeneratorSettings Tclutgen::SpinSettings() const {
     GeneratorSettings s;
@@ -197,7 +209,8 @@ void Tclutgen::showEvent(QShowEvent* event) {
 void Tclutgen::FormPaint() {
     // A box about a bad value takes the focus from the field, and the field's clamp on losing
     // it is a change: that change must not refresh again and stack a second box on the first.
-    if (refreshing_) return;
+    if (refreshing_)
+        return;
     const QScopedValueRollback<bool> refreshing(refreshing_, true);
     RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         SettingsFromSpins();
@@ -222,7 +235,8 @@ void Tclutgen::Button1Click() {
         const BusyCursor busy;
         ws.hueTables = DeriveHueTables(ws.generator);
         const auto before = std::make_unique<LutRecord>(ws.profile->b2a);
-        if (BuildB2AClut(ws.registers, *ws.profile, ws.generator, ws.hueTables, *context_.toolkit)) {
+        if (BuildB2AClut(ws.registers, *ws.profile, ws.generator, ws.hueTables,
+                         *context_.toolkit)) {
             const std::string n = std::to_string(ws.profile->b2a.gridPoints);
             context_.textform->Show();
             context_.textform->Append("B2A0 CLUT rebuilt: " + n + "^3 nodes");
@@ -234,7 +248,8 @@ void Tclutgen::Button1Click() {
 void Tclutgen::Button2Click() {
     RunCommand(*context_.toolkit, this, activity::kLoadingSettings, [this] {
         const auto path = context_.toolkit->OpenFileDialog({"ini|*.ini", "ini", "", ""});
-        if (!path) return;
+        if (!path)
+            return;
         SettingsFromSpins();
         // Values read before a failure stay set, as in the controls they are loaded into.
         try {
@@ -252,7 +267,8 @@ void Tclutgen::Button2Click() {
 void Tclutgen::Button3Click() {
     RunCommand(*context_.toolkit, this, activity::kSavingSettings, [this] {
         const auto path = context_.toolkit->SaveFileDialog({"ini|*.ini", "ini", "settings", ""});
-        if (!path) return;
+        if (!path)
+            return;
         SettingsFromSpins();
         WriteSettingsFile(*path, context_.workspace.generator);
     });

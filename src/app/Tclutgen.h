@@ -13,7 +13,7 @@
 namespace huecast::app {
 
 class Tclutgen : public QWidget {
-public:
+  public:
     explicit Tclutgen(AppContext& context);
 
     // Handlers.
@@ -31,10 +31,10 @@ public:
     ImageControl *Image1, *Image2, *GrayBalanceImage;
     QPushButton *Button1, *Button2, *Button3;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void BuildTopRow();
     void BuildOverallAndTrim();
     void BuildHueRows();

@@ -14,26 +14,26 @@
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
 #include "app/Tcurve.h"
+#include "app/Treport.h"
 #include "app/Ttextform.h"
 #include "app/UpdateCommands.h"
 #include "color/Pipelines.h"
 #include "color/PixelTest.h"
 #include "color/ProcessImage.h"
+#include "color/StageTrace.h"
+#include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "imagefile/ImageFormats.h"
-#include "imagefile/LoadImage.h"
 #include "imagefile/ImageWriter.h"
+#include "imagefile/LoadImage.h"
 #include "imagefile/QtImageDecoder.h"
 #include "profile/LutCodec.h"
-#include "color/StageTrace.h"
-#include "color/StageWarnings.h"
 #include "profile/LutWipe.h"
-#include "profile/TagDetails.h"
-#include "report/RoundTrip.h"
-#include "app/Treport.h"
 #include "profile/ProfileFile.h"
 #include "profile/SavePath.h"
+#include "profile/TagDetails.h"
+#include "report/RoundTrip.h"
 
 namespace huecast::app {
 namespace {
@@ -51,7 +51,8 @@ SpinEdit* ColourSpin(QWidget* parent, const char* name, int x, int value, const 
     return spin;
 }
 
-QCheckBox* StageBox(QWidget* parent, const char* name, const char* caption, int x, int y, bool checked) {
+QCheckBox* StageBox(QWidget* parent, const char* name, const char* caption, int x, int y,
+                    bool checked) {
     auto* box = new QCheckBox(caption, parent);
     box->setObjectName(name);
     box->setGeometry(x, y, 70, 17);
@@ -65,7 +66,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, QRec
     button->setGeometry(geometry);
     return button;
 }
-
 
 }  // namespace
 
@@ -97,11 +97,12 @@ Tcm::Tcm(AppContext& context) : context_(context) {
 // Button5. A group box takes no focus itself: Tab goes through its check boxes in its place.
 void Tcm::SetTabOrder() {
     QWidget* const order[] = {
-        Button1,      Button2,       Button3,       Spinred,      Spingreen,     Spinblue,
-        Button4,      Checka2bmtrx,  Checka2bintab, Checka2boutab, Checka2bclut, Checkb2amtrx,
+        Button1,       Button2,      Button3,        Spinred,       Spingreen,    Spinblue,
+        Button4,       Checka2bmtrx, Checka2bintab,  Checka2boutab, Checka2bclut, Checkb2amtrx,
         Checkb2aintab, Checkb2aclut, Checkb2aouttab, Button5,
     };
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
 }
 
 void Tcm::BuildColourTest(QWidget* client) {
@@ -159,7 +160,8 @@ void Tcm::BuildImageControls(QWidget* client) {
     Image2->move(248, 144);
 }
 
-QAction* Tcm::AddAction(QMenu* menu, const char* name, const char* caption, void (Tcm::*handler)()) {
+QAction* Tcm::AddAction(QMenu* menu, const char* name, const char* caption,
+                        void (Tcm::*handler)()) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     connect(action, &QAction::triggered, this, handler);
@@ -203,7 +205,8 @@ void Tcm::BuildMenu() {
     Redo1->setShortcut(QKeySequence("Ctrl+Shift+Z"));
     // Undo, redo and quit work from every HueCast window: after Build Table the generator
     // window has the focus.
-    for (QAction* everywhere : {Undo1, Redo1, quit}) everywhere->setShortcutContext(Qt::ApplicationShortcut);
+    for (QAction* everywhere : {Undo1, Redo1, quit})
+        everywhere->setShortcutContext(Qt::ApplicationShortcut);
     UpdateUndoActions();
     QMenu* debug = menuBar()->addMenu("&debug");
     AddAction(debug, "LAB1", "LAB", &Tcm::LAB1Click);
@@ -258,9 +261,11 @@ void Tcm::FormCreate() {
 }
 
 void Tcm::closeEvent(QCloseEvent* event) {
-    if (!ConfirmUnsavedEdits("closing")) return event->ignore();
+    if (!ConfirmUnsavedEdits("closing"))
+        return event->ignore();
     QMainWindow::closeEvent(event);
-    if (event->isAccepted()) FormClose();
+    if (event->isAccepted())
+        FormClose();
 }
 
 void Tcm::FormClose() {
@@ -269,27 +274,32 @@ void Tcm::FormClose() {
     for (QWidget* window :
          std::initializer_list<QWidget*>{context_.textform, context_.curve, context_.slice,
                                          context_.labslice, context_.clutgen, context_.report})
-        if (window) window->close();
+        if (window)
+            window->close();
     context_.workspace.source = Raster{};
 }
 
 void Tcm::dragEnterEvent(QDragEnterEvent* event) {
     const std::optional<QString> path = DroppedLocalFile(*event->mimeData());
-    if (path && KindOfDroppedFile(*path) != DroppedKind::kNone) event->acceptProposedAction();
+    if (path && KindOfDroppedFile(*path) != DroppedKind::kNone)
+        event->acceptProposedAction();
 }
 
 void Tcm::dropEvent(QDropEvent* event) {
     const std::optional<QString> path = DroppedLocalFile(*event->mimeData());
     const DroppedKind kind = path ? KindOfDroppedFile(*path) : DroppedKind::kNone;
-    if (kind == DroppedKind::kNone) return;
+    if (kind == DroppedKind::kNone)
+        return;
     event->acceptProposedAction();
     // Loaded once the drop is over: a box the load shows must not keep the dragging
     // application waiting.
     QMetaObject::invokeMethod(
         this,
         [this, file = path->toStdString(), kind] {
-            if (kind == DroppedKind::kProfile) OpenProfile(file);
-            else OpenImage(file);
+            if (kind == DroppedKind::kProfile)
+                OpenProfile(file);
+            else
+                OpenImage(file);
         },
         Qt::QueuedConnection);
 }
@@ -322,9 +332,11 @@ StageSwitches Tcm::B2AStages() const {
 }
 
 void Tcm::WarnIfStagesMissTables(bool withB2A) {
-    const std::string warning = UnusableStagesMessage(
-        *context_.workspace.profile, A2BStages(), withB2A ? std::optional(B2AStages()) : std::nullopt);
-    if (!warning.empty()) context_.toolkit->ShowMessage(warning);
+    const std::string warning =
+        UnusableStagesMessage(*context_.workspace.profile, A2BStages(),
+                              withB2A ? std::optional(B2AStages()) : std::nullopt);
+    if (!warning.empty())
+        context_.toolkit->ShowMessage(warning);
 }
 
 void Tcm::Button3Click() {
@@ -337,7 +349,8 @@ void Tcm::Button3Click() {
         RunPixelTest(ws.registers, ws.profile->a2b, A2BStages(), rgb, *context_.textform);
         if (trace) {
             const PipelineSetup setup{ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()};
-            for (const std::string& line : TraceStages(before, rgb, setup)) context_.textform->Append(line);
+            for (const std::string& line : TraceStages(before, rgb, setup))
+                context_.textform->Append(line);
         }
     });
 }
@@ -345,15 +358,16 @@ void Tcm::Button3Click() {
 void Tcm::Button1Click() {
     RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this] {
         // Every readable image in any letter case first, the classic filters, then any file.
-        const std::string filter =
-            "All images|" + AllImagesPattern() + "|bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif|All files|*";
+        const std::string filter = "All images|" + AllImagesPattern() +
+                                   "|bitmap|*.bmp|jpeg|*.jpg|Ping|*.png|Tif|*.tif|All files|*";
         const auto path = context_.toolkit->OpenFileDialog({filter, "jpg", "", ""});
         LoadImage(path);
     });
 }
 
 void Tcm::OpenImage(const std::string& path) {
-    RunCommand(*context_.toolkit, this, activity::kLoadingImage, [this, &path] { LoadImage(path); });
+    RunCommand(*context_.toolkit, this, activity::kLoadingImage,
+               [this, &path] { LoadImage(path); });
 }
 
 // Reads `path` when there is one, then shows the source raster fitted; after a cancelled
@@ -365,11 +379,14 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
     if (path) {
         // The reader's own refusals ("Cant read compressed ...") name the file in the detail.
         class ImageMessages : public MessageSink {
-        public:
-            ImageMessages(Toolkit& toolkit, std::string detail) : toolkit_(toolkit), detail_(std::move(detail)) {}
-            void ShowMessage(std::string_view text) override { toolkit_.ShowMessageBox(text, detail_); }
+          public:
+            ImageMessages(Toolkit& toolkit, std::string detail)
+                : toolkit_(toolkit), detail_(std::move(detail)) {}
+            void ShowMessage(std::string_view text) override {
+                toolkit_.ShowMessageBox(text, detail_);
+            }
 
-        private:
+          private:
             Toolkit& toolkit_;
             std::string detail_;
         } messages(*context_.toolkit, FileFailureDetail(activity::kLoadingImage, *path));
@@ -382,10 +399,12 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
             // A decoder's refusal ("Unsupported image type .gif") names the file in the detail.
             throw DetailedError(e.what(), FileFailureDetail(activity::kLoadingImage, *path));
         }
-        if (loaded.empty()) return;
+        if (loaded.empty())
+            return;
         ws.source = std::move(loaded);
     }
-    if (ws.source.empty()) return;
+    if (ws.source.empty())
+        return;
     Image1->SetRaster(FitIntoBox(ws.source));
     Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
     Image2->SetRaster(Image1->raster());
@@ -394,7 +413,8 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
 void Tcm::Button2Click() {
     RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         Workspace& ws = context_.workspace;
-        if (Image1->raster().empty()) return context_.toolkit->ShowMessage(msg::kNoImageLoaded);
+        if (Image1->raster().empty())
+            return context_.toolkit->ShowMessage(msg::kNoImageLoaded);
         WarnIfStagesMissTables(true);
         const BusyCursor busy;
         Raster processed;
@@ -407,16 +427,19 @@ void Tcm::Button2Click() {
 void Tcm::Button4Click() {
     RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this] {
         const auto path = context_.toolkit->OpenFileDialog({kProfileFilter, "icm", "", ""});
-        if (path) LoadProfile(*path);
+        if (path)
+            LoadProfile(*path);
     });
 }
 
 void Tcm::OpenProfile(const std::string& path) {
-    RunCommand(*context_.toolkit, this, activity::kLoadingProfile, [this, &path] { LoadProfile(path); });
+    RunCommand(*context_.toolkit, this, activity::kLoadingProfile,
+               [this, &path] { LoadProfile(path); });
 }
 
 void Tcm::LoadProfile(const std::string& path) {
-    if (!ConfirmUnsavedEdits("loading another profile")) return;
+    if (!ConfirmUnsavedEdits("loading another profile"))
+        return;
     const BusyCursor busy;
     ProfileStore& p = *context_.workspace.profile;
     Ttextform& log = *context_.textform;
@@ -431,7 +454,8 @@ void Tcm::LoadProfile(const std::string& path) {
     DecodeLut(p.buffer, p.a2b, "A2B0", log);
     context_.labslice->SetRecord(&p.a2b);
     // The views already open follow the new profile at once, not at the next edit.
-    if (context_.labslice->isVisible()) context_.labslice->DrawA2BSlice();
+    if (context_.labslice->isVisible())
+        context_.labslice->DrawA2BSlice();
     context_.curve->ReplotIfShown();
     log.Append(msg::kDone);
     context_.workspace.loadedProfileBytes = CurrentProfileBytes(p);
@@ -447,7 +471,8 @@ void Tcm::LoadProfile(const std::string& path) {
 void Tcm::RememberRecentProfile(const std::string& path) {
     const std::filesystem::path& folder = context_.workspace.settingsFolder;
     try {
-        WriteRecentProfiles(folder, WithRecentFirst(ReadRecentProfiles(folder), QString::fromStdString(path)));
+        WriteRecentProfiles(
+            folder, WithRecentFirst(ReadRecentProfiles(folder), QString::fromStdString(path)));
     } catch (const IoError& e) {
         // The profile is loaded; only the list could not be kept. The log says so, no box.
         context_.textform->Append("Open Recent not updated: " + e.path() + ": " + e.what());
@@ -467,29 +492,37 @@ void Tcm::FillRecentMenu() {
     for (qsizetype i = 0; i < recent.size(); ++i) {
         // A long path is cut in its middle to a readable width; the whole path is the status tip.
         const QFontMetrics metrics(recentMenu_->font());
-        QString caption = metrics.elidedText(recent[i], Qt::ElideMiddle, 60 * metrics.averageCharWidth());
-        QAction* item = recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(caption.replace("&", "&&")));
+        QString caption =
+            metrics.elidedText(recent[i], Qt::ElideMiddle, 60 * metrics.averageCharWidth());
+        QAction* item =
+            recentMenu_->addAction(QString("&%1 %2").arg(i + 1).arg(caption.replace("&", "&&")));
         item->setStatusTip(recent[i]);
         item->setToolTip(recent[i]);
         item->setObjectName(QString("Recent%1").arg(i + 1));
         item->setData(recent[i]);
-        connect(item, &QAction::triggered, this, [this, path = recent[i].toStdString()] { OpenProfile(path); });
+        connect(item, &QAction::triggered, this,
+                [this, path = recent[i].toStdString()] { OpenProfile(path); });
     }
     recentMenu_->setEnabled(!recent.isEmpty());
 }
 
-void Tcm::Button5Click() { b2a3dCLUT1Click(); }
+void Tcm::Button5Click() {
+    b2a3dCLUT1Click();
+}
 
 void Tcm::b2a3dCLUT1Click() {
     context_.clutgen->show();
     context_.clutgen->raise();
 }
 
-void Tcm::Save1Click() { SaveProfileCommand(); }
+void Tcm::Save1Click() {
+    SaveProfileCommand();
+}
 
 bool Tcm::SaveProfileCommand() {
     bool saved = false;
-    RunCommand(*context_.toolkit, this, activity::kSaving, [this, &saved] { saved = SaveProfile(); });
+    RunCommand(*context_.toolkit, this, activity::kSaving,
+               [this, &saved] { saved = SaveProfile(); });
     return saved;
 }
 
@@ -501,7 +534,8 @@ bool Tcm::SaveProfile() {
         context_.toolkit->ShowMessage(msg::kNothingToSave);
         return false;
     }
-    if (!ConfirmSharedSave()) return false;
+    if (!ConfirmSharedSave())
+        return false;
     EncodeProfile(*ws.profile);
     std::string remembered;
     if (const auto saved = ReadSavePath(ws.startupFolder)) {
@@ -533,20 +567,27 @@ bool Tcm::HasUnsavedEdits() const {
 // "p.icm - color space tester - HueCast", with a star after the name while edits are unsaved.
 void Tcm::UpdateTitle() {
     const Workspace& ws = context_.workspace;
-    if (!ProfileLoaded(*ws.profile)) return setWindowTitle(kMainTitle);
-    const QString name = QString::fromStdString(std::filesystem::path(ws.profilePath).filename().string());
+    if (!ProfileLoaded(*ws.profile))
+        return setWindowTitle(kMainTitle);
+    const QString name =
+        QString::fromStdString(std::filesystem::path(ws.profilePath).filename().string());
     setWindowTitle(QString(name).replace("[*]", "[*][*]") + "[*] - " + kMainTitle);
     setWindowModified(HasUnsavedEdits());
 }
 
 bool Tcm::ConfirmUnsavedEdits(const char* before) {
-    if (!HasUnsavedEdits()) return true;
-    const std::string name = std::filesystem::path(context_.workspace.profilePath).filename().string();
+    if (!HasUnsavedEdits())
+        return true;
+    const std::string name =
+        std::filesystem::path(context_.workspace.profilePath).filename().string();
     const std::string question = name + " has unsaved edits. Save them before " + before + "?";
     switch (context_.toolkit->AskSaveDiscardCancel(question)) {
-        case UnsavedAnswer::kSave: return SaveProfileCommand();
-        case UnsavedAnswer::kDiscard: return true;
-        default: return false;
+        case UnsavedAnswer::kSave:
+            return SaveProfileCommand();
+        case UnsavedAnswer::kDiscard:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -554,10 +595,12 @@ void Tcm::SaveImage1Click() {
     RunCommand(*context_.toolkit, this, activity::kSavingImage, [this] {
         // Image2 holds the processed picture, or a copy of the loaded one before PROCESS.
         const Raster& picture = Image2->raster().empty() ? Image1->raster() : Image2->raster();
-        if (picture.empty()) return context_.toolkit->ShowMessage(msg::kNoImageToSave);
-        const auto path = context_.toolkit->SaveFileDialog(
-            {SaveImageFilter(), "png", "processed", ""});
-        if (!path) return;
+        if (picture.empty())
+            return context_.toolkit->ShowMessage(msg::kNoImageToSave);
+        const auto path =
+            context_.toolkit->SaveFileDialog({SaveImageFilter(), "png", "processed", ""});
+        if (!path)
+            return;
         const BusyCursor busy;
         WriteImageFile(picture, *path, ImageWriteOptions{});
     });
@@ -565,20 +608,32 @@ void Tcm::SaveImage1Click() {
 
 // A view of a record without the tables it draws stays empty: a box says which tag and why.
 void Tcm::SayWhenNothingToDraw(bool nothing, const char* signature, const char* missing) {
-    if (nothing) context_.toolkit->ShowMessage(NothingToDrawMessage(*context_.workspace.profile, signature, missing));
+    if (nothing)
+        context_.toolkit->ShowMessage(
+            NothingToDrawMessage(*context_.workspace.profile, signature, missing));
 }
 
 void Tcm::PlotTables(const LutRecord& record, const char* signature, bool input) {
-    if (input) context_.curve->PlotInputTables(record);
-    else context_.curve->PlotOutputTables(record);
+    if (input)
+        context_.curve->PlotInputTables(record);
+    else
+        context_.curve->PlotOutputTables(record);
     SayWhenNothingToDraw((input ? record.inEntries : record.outEntries) <= 0, signature,
                          input ? " has no input table entries" : " has no output table entries");
 }
 
-void Tcm::a2bin1Click() { PlotTables(context_.workspace.profile->a2b, "A2B0", true); }
-void Tcm::a2bout1Click() { PlotTables(context_.workspace.profile->a2b, "A2B0", false); }
-void Tcm::clutb2a1Click() { PlotTables(context_.workspace.profile->b2a, "B2A0", true); }
-void Tcm::b2aOut1Click() { PlotTables(context_.workspace.profile->b2a, "B2A0", false); }
+void Tcm::a2bin1Click() {
+    PlotTables(context_.workspace.profile->a2b, "A2B0", true);
+}
+void Tcm::a2bout1Click() {
+    PlotTables(context_.workspace.profile->a2b, "A2B0", false);
+}
+void Tcm::clutb2a1Click() {
+    PlotTables(context_.workspace.profile->b2a, "B2A0", true);
+}
+void Tcm::b2aOut1Click() {
+    PlotTables(context_.workspace.profile->b2a, "B2A0", false);
+}
 
 void Tcm::N2abslice1Click() {
     context_.labslice->SetLayerToZero();
@@ -596,21 +651,26 @@ void Tcm::slice1Click() {
 
 void Tcm::Wipe(LutRecord& record, const char* signature, bool inputTables) {
     // A missing or refused tag has no tables to wipe: say why and change nothing.
-    if (const std::string why = WhyRecordIsEmpty(*context_.workspace.profile, signature); !why.empty()) {
+    if (const std::string why = WhyRecordIsEmpty(*context_.workspace.profile, signature);
+        !why.empty()) {
         context_.toolkit->ShowMessage(why + ", nothing to wipe");
         return;
     }
     context_.toolkit->ShowMessage(WipeMessage(record));
     const auto before = std::make_unique<LutRecord>(record);
-    if (inputTables) WipeInLut(record);
-    else WipeOutLut(record);
+    if (inputTables)
+        WipeInLut(record);
+    else
+        WipeOutLut(record);
     const int entries = inputTables ? record.inEntries : record.outEntries;
     context_.textform->Show();
     context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
-                              " tables wiped to the identity (" + std::to_string(entries) + " entries each)");
+                              " tables wiped to the identity (" + std::to_string(entries) +
+                              " entries each)");
     const bool a2b = std::string_view(signature) == "A2B0";
-    RecordEdit(std::string("wipe ") + (a2b ? "a2b" : "b2a") + (inputTables ? " In LUT" : " Out LUT"),
-               a2b ? RecordKind::kA2B : RecordKind::kB2A, *before);
+    RecordEdit(
+        std::string("wipe ") + (a2b ? "a2b" : "b2a") + (inputTables ? " In LUT" : " Out LUT"),
+        a2b ? RecordKind::kA2B : RecordKind::kB2A, *before);
 }
 
 void Tcm::RecordEdit(const std::string& name, RecordKind kind, const LutRecord& before) {
@@ -624,24 +684,30 @@ void Tcm::RecordEdit(const std::string& name, RecordKind kind, const LutRecord& 
 void Tcm::UpdateUndoActions() {
     const EditHistory& history = context_.workspace.history;
     Undo1->setEnabled(history.CanUndo());
-    Undo1->setText(history.CanUndo() ? QString::fromStdString("Undo " + history.UndoName()) : "Undo");
+    Undo1->setText(history.CanUndo() ? QString::fromStdString("Undo " + history.UndoName())
+                                     : "Undo");
     Redo1->setEnabled(history.CanRedo());
-    Redo1->setText(history.CanRedo() ? QString::fromStdString("Redo " + history.RedoName()) : "Redo");
+    Redo1->setText(history.CanRedo() ? QString::fromStdString("Redo " + history.RedoName())
+                                     : "Redo");
 }
 
 // The windows that show a record follow its changes: the slices and the curve when they are
 // showing, and the report.
 void Tcm::RefreshRecordViews() {
-    if (context_.slice->isVisible()) context_.slice->DrawB2ASlice();
-    if (context_.labslice->isVisible()) context_.labslice->DrawA2BSlice();
+    if (context_.slice->isVisible())
+        context_.slice->DrawB2ASlice();
+    if (context_.labslice->isVisible())
+        context_.labslice->DrawA2BSlice();
     context_.curve->ReplotIfShown();
-    context_.report->RefreshIfShown(context_.workspace.loadedProfileBytes, *context_.workspace.profile);
+    context_.report->RefreshIfShown(context_.workspace.loadedProfileBytes,
+                                    *context_.workspace.profile);
 }
 
 void Tcm::Undo1Click() {
     EditHistory& history = context_.workspace.history;
     const std::string name = history.UndoName();
-    if (!history.Undo(*context_.workspace.profile)) return;
+    if (!history.Undo(*context_.workspace.profile))
+        return;
     context_.textform->Append("Undo " + name);
     UpdateUndoActions();
     RefreshRecordViews();
@@ -651,7 +717,8 @@ void Tcm::Undo1Click() {
 void Tcm::Redo1Click() {
     EditHistory& history = context_.workspace.history;
     const std::string name = history.RedoName();
-    if (!history.Redo(*context_.workspace.profile)) return;
+    if (!history.Redo(*context_.workspace.profile))
+        return;
     context_.textform->Append("Redo " + name);
     UpdateUndoActions();
     RefreshRecordViews();
@@ -663,7 +730,8 @@ void Tcm::roundtripreport1Click() {
         const BusyCursor busy;
         context_.report->show();
         context_.report->raise();
-        context_.report->Refresh(context_.workspace.loadedProfileBytes, *context_.workspace.profile);
+        context_.report->Refresh(context_.workspace.loadedProfileBytes,
+                                 *context_.workspace.profile);
     });
 }
 
@@ -674,32 +742,50 @@ bool Tcm::ConfirmSharedSave() {
     const std::vector<uint8_t> now = CurrentProfileBytes(*ws.profile);
     std::string question;
     for (const char* signature : {"A2B0", "B2A0"}) {
-        if (!TagDataChanged(ws.profile->buffer, signature, ws.loadedProfileBytes, now)) continue;
+        if (!TagDataChanged(ws.profile->buffer, signature, ws.loadedProfileBytes, now))
+            continue;
         const std::string warning = SharedSaveWarning(ws.profile->buffer, signature);
-        if (!warning.empty()) question += (question.empty() ? "" : "\n") + warning;
+        if (!warning.empty())
+            question += (question.empty() ? "" : "\n") + warning;
     }
     return question.empty() || context_.toolkit->AskToProceed(question, "Save");
 }
 
-void Tcm::a2bInLUT1Click() { Wipe(context_.workspace.profile->a2b, "A2B0", true); }
-void Tcm::a2boutLUT1Click() { Wipe(context_.workspace.profile->a2b, "A2B0", false); }
-void Tcm::b2aInLUT1Click() { Wipe(context_.workspace.profile->b2a, "B2A0", true); }
-void Tcm::b2aOutLUT1Click() { Wipe(context_.workspace.profile->b2a, "B2A0", false); }
+void Tcm::a2bInLUT1Click() {
+    Wipe(context_.workspace.profile->a2b, "A2B0", true);
+}
+void Tcm::a2boutLUT1Click() {
+    Wipe(context_.workspace.profile->a2b, "A2B0", false);
+}
+void Tcm::b2aInLUT1Click() {
+    Wipe(context_.workspace.profile->b2a, "B2A0", true);
+}
+void Tcm::b2aOutLUT1Click() {
+    Wipe(context_.workspace.profile->b2a, "B2A0", false);
+}
 
 void Tcm::details1Click() {
     Ttextform& log = *context_.textform;
     log.Show();
-    for (const std::string& line : TagDetailLines(*context_.workspace.profile)) log.Append(line);
+    for (const std::string& line : TagDetailLines(*context_.workspace.profile))
+        log.Append(line);
 }
 
 // Closing the main window ends the program (FormClose).
-void Tcm::Quit1Click() { close(); }
+void Tcm::Quit1Click() {
+    close();
+}
 
-void Tcm::LAB1Click() { context_.workspace.registers.LabMode = true; }
-void Tcm::XYZ1Click() { context_.workspace.registers.LabMode = false; }
+void Tcm::LAB1Click() {
+    context_.workspace.registers.LabMode = true;
+}
+void Tcm::XYZ1Click() {
+    context_.workspace.registers.LabMode = false;
+}
 
 void Tcm::Button6Click() {
-    RunCommand(*context_.toolkit, this, activity::kCheckingForUpdates, [this] { RunUpdateCheck(context_); });
+    RunCommand(*context_.toolkit, this, activity::kCheckingForUpdates,
+               [this] { RunUpdateCheck(context_); });
 }
 
 void Tcm::About1Click() {

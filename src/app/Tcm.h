@@ -20,7 +20,7 @@
 namespace huecast::app {
 
 class Tcm : public QMainWindow {
-public:
+  public:
     explicit Tcm(AppContext& context);
 
     // Creation step: start-up folder, update address, LabMode, TagCount.
@@ -89,14 +89,14 @@ public:
     QAction *Undo1 = nullptr, *Redo1 = nullptr;
     ImageControl *Image1, *Image2;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     // A profile or an image file dropped onto the window loads as its button loads it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void BuildColourTest(QWidget* client);
     void BuildStageGroups(QWidget* client);
     void BuildImageControls(QWidget* client);

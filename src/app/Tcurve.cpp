@@ -40,8 +40,10 @@ void Tcurve::PlotOutputTables(const LutRecord& record) {
 }
 
 void Tcurve::ReplotIfShown() {
-    if (!isVisible() || !record_) return;
-    Image1->SetRaster(inputTables_ ? huecast::PlotInputTables(*record_) : huecast::PlotOutputTables(*record_));
+    if (!isVisible() || !record_)
+        return;
+    Image1->SetRaster(inputTables_ ? huecast::PlotInputTables(*record_)
+                                   : huecast::PlotOutputTables(*record_));
 }
 
 }  // namespace huecast::app

@@ -9,7 +9,7 @@
 namespace huecast::app {
 
 class Tcurve : public QWidget {
-public:
+  public:
     Tcurve();
     void PlotInputTables(const LutRecord& record);
     void PlotOutputTables(const LutRecord& record);
@@ -18,7 +18,7 @@ public:
 
     ImageControl* Image1;
 
-private:
+  private:
     void ShowPlot(Raster plot);
 
     const LutRecord* record_ = nullptr;  // the record of the last plot

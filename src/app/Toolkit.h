@@ -23,7 +23,7 @@ struct FileDialogSpec {
 
 // A long operation's progress; the toolkit keeps the window responsive while it is shown.
 class ProgressReporter {
-public:
+  public:
     virtual ~ProgressReporter() = default;
     // Reports `done` of `total` units (total 0: unknown). False once the user has cancelled.
     virtual bool Update(int64_t done, int64_t total) = 0;
@@ -33,7 +33,7 @@ public:
 enum class UnsavedAnswer { kSave, kDiscard, kCancel };
 
 class Toolkit : public MessageSink {
-public:
+  public:
     // The chosen file's full path, or nothing when the user cancelled.
     virtual std::optional<std::string> OpenFileDialog(const FileDialogSpec& request) = 0;
     virtual std::optional<std::string> SaveFileDialog(const FileDialogSpec& request) = 0;
@@ -47,7 +47,8 @@ public:
     virtual void ShowErrorBox(std::string_view text, std::string_view informativeText) = 0;
     // The "Yes or No" dialog with its caption and two labels filled in; true for "Load Update".
     // The lines are shown as plain text, whatever markup they hold.
-    virtual bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) = 0;
+    virtual bool AskYesOrNo(const std::string& caption, const std::string& line1,
+                            const std::string& line2) = 0;
     // A question with two buttons, `proceed` (e.g. "Save") and "Cancel": true for `proceed`.
     virtual bool AskToProceed(std::string_view question, const std::string& proceed) = 0;
     // A question with the buttons Save, Discard and Cancel, asked before unsaved edits would go.
@@ -61,22 +62,23 @@ public:
     QWidget* CommandWindow() const { return commandWindow_; }
     void SetCommandWindow(QWidget* window) { commandWindow_ = window; }
 
-private:
+  private:
     QWidget* commandWindow_ = nullptr;
 };
 
 // Makes `window` the toolkit's command window for one command, and gives the previous one back
 // afterwards, also when a command runs inside another.
 class CommandWindowScope {
-public:
-    CommandWindowScope(Toolkit& toolkit, QWidget* window) : toolkit_(toolkit), previous_(toolkit.CommandWindow()) {
+  public:
+    CommandWindowScope(Toolkit& toolkit, QWidget* window)
+        : toolkit_(toolkit), previous_(toolkit.CommandWindow()) {
         toolkit_.SetCommandWindow(window);
     }
     ~CommandWindowScope() { toolkit_.SetCommandWindow(previous_); }
     CommandWindowScope(const CommandWindowScope&) = delete;
     CommandWindowScope& operator=(const CommandWindowScope&) = delete;
 
-private:
+  private:
     Toolkit& toolkit_;
     QWidget* previous_;
 };

@@ -1,8 +1,8 @@
 #include "app/Treport.h"
 
 #include <QGridLayout>
-#include <QVBoxLayout>
 #include <QHeaderView>
+#include <QVBoxLayout>
 #include <cstdio>
 
 #include "views/ReportPlots.h"
@@ -76,8 +76,8 @@ Treport::Treport() {
     for (ImageControl* plot : {Histogram, Neutrals})
         plot->setFixedSize(kPlotWidth, kPlotHeight);
     auto* plots = new QVBoxLayout;
-    for (QWidget* w : std::initializer_list<QWidget*>{histogramCaption, Histogram, neutralCaption,
-                                                      Neutrals})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{histogramCaption, Histogram, neutralCaption, Neutrals})
         plots->addWidget(w);
     plots->addStretch();
     auto* layout = new QGridLayout(this);

@@ -26,13 +26,17 @@ void Ttextform::Show() {
     raise();
 }
 
-void Ttextform::Clear() { Memo1->clear(); }
+void Ttextform::Clear() {
+    Memo1->clear();
+}
 
 void Ttextform::Append(std::string_view line) {
     // Signatures may hold any byte; show them as Latin-1 characters, one per byte.
     Memo1->appendPlainText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
 }
 
-QStringList Ttextform::Lines() const { return Memo1->toPlainText().split('\n'); }
+QStringList Ttextform::Lines() const {
+    return Memo1->toPlainText().split('\n');
+}
 
 }  // namespace huecast::app

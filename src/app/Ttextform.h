@@ -9,7 +9,7 @@
 namespace huecast::app {
 
 class Ttextform : public QWidget, public LogSink {
-public:
+  public:
     Ttextform();
     void Show() override;
     void Clear() override;

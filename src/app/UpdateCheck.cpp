@@ -50,8 +50,12 @@ bool IsWebAddress(std::string_view address) {
            StartsWithIgnoringAsciiCase(address, "https://");
 }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsBlankOrControl(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+bool IsLineEnd(char c) {
+    return c == '\r' || c == '\n';
+}
 
 // A decimal number with a point: optional sign, digits with at most one point, an optional
 // exponent. No "inf", "nan" or hexadecimal, which std::from_chars would otherwise take.
@@ -64,8 +68,8 @@ double ParseVersionNumber(std::string_view word) {
     const bool startsLikeNumber =
         !word.empty() && ((word.front() >= '0' && word.front() <= '9') || word.front() == '.');
     double value = 0;
-    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value,
-                                              std::chars_format::general);
+    const auto [end, error] =
+        std::from_chars(word.data(), word.data() + word.size(), value, std::chars_format::general);
     if (!startsLikeNumber || error != std::errc() || end != word.data() + word.size())
         throw HueCastError(msg::kInvalidNumericInput);
     return negative ? -value : value;
@@ -73,34 +77,40 @@ double ParseVersionNumber(std::string_view word) {
 
 // Reads a text the way the version file is laid out: one number, then whole lines.
 class VersionText {
-public:
+  public:
     explicit VersionText(std::string_view text) : text_(text) {}
 
     double ReadNumber() {
-        while (pos_ < text_.size() && IsBlankOrControl(text_[pos_])) ++pos_;
-        if (pos_ >= text_.size()) return 0;
+        while (pos_ < text_.size() && IsBlankOrControl(text_[pos_]))
+            ++pos_;
+        if (pos_ >= text_.size())
+            return 0;
         const size_t start = pos_;
         while (pos_ < text_.size() && pos_ - start < kMaxVersionChars &&
                !IsBlankOrControl(text_[pos_]))
             ++pos_;
         const double value = ParseVersionNumber(text_.substr(start, pos_ - start));
-        while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && !IsLineEnd(text_[pos_]))
+            ++pos_;
         SkipLineEnd();
         return value;
     }
 
     std::string ReadLine() {
         const size_t start = pos_;
-        while (pos_ < text_.size() && !IsLineEnd(text_[pos_])) ++pos_;
+        while (pos_ < text_.size() && !IsLineEnd(text_[pos_]))
+            ++pos_;
         std::string line(text_.substr(start, pos_ - start));
         SkipLineEnd();
         return line;
     }
 
-private:
+  private:
     void SkipLineEnd() {
-        if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '\r')
+            ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '\n')
+            ++pos_;
     }
 
     std::string_view text_;
@@ -143,14 +153,16 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
         const DownloadResult result =
             DownloadShowingProgress(toolkit, downloader, workspace.updateAddress, versionPath,
                                     maxBytes, msg::kDownloadingVersionInfo);
-        if (result.status == DownloadStatus::Cancelled) return std::nullopt;
+        if (result.status == DownloadStatus::Cancelled)
+            return std::nullopt;
         if (result.status == DownloadStatus::Failed) {
             toolkit.ShowErrorBox(msg::kVersionInfoDownloadFailed,
                                  DownloadFailureDetail(workspace.updateAddress, result));
             return std::nullopt;
         }
         VersionFile file = ReadVersionFile(versionPath, maxBytes);
-        if (file.line2 != kRedirectMarker) return file;
+        if (file.line2 != kRedirectMarker)
+            return file;
         if (!IsWebAddress(file.line3)) {
             toolkit.ShowErrorBox(kNotWebRedirectionPrefix + file.line3, "");
             return std::nullopt;
@@ -158,7 +170,8 @@ std::optional<VersionFile> FetchVersionFile(Workspace& workspace, Toolkit& toolk
         toolkit.ShowMessage(msg::kWritingRedirection);
         // Written before the next fetch so that the move outlasts a failure further on.
         WriteFileReplacing(workspace.startupFolder / kUpdateUrlFileName, file.line3);
-        if (fetched >= kMaxVersionFilesPerCheck) return file;
+        if (fetched >= kMaxVersionFilesPerCheck)
+            return file;
     }
 }
 
@@ -168,14 +181,16 @@ std::string ProposedArchiveName(std::string_view line2) {
     const size_t separator = line2.find_last_of("/\\");
     const std::string_view name =
         separator == std::string_view::npos ? line2 : line2.substr(separator + 1);
-    if (name.empty() || name == "." || name == "..") return kFallbackArchiveName;
+    if (name.empty() || name == "." || name == "..")
+        return kFallbackArchiveName;
     return std::string(name);
 }
 
 // The folder of the last saved profile, else the start-up folder: a place the user chose.
 std::string ArchiveStartFolder(const Workspace& workspace) {
     const std::optional<std::string> saved = ReadSavePath(workspace.startupFolder);
-    if (saved && !saved->empty()) return *saved;
+    if (saved && !saved->empty())
+        return *saved;
     return workspace.startupFolder.string();
 }
 
@@ -184,7 +199,8 @@ void OfferUpdate(const Workspace& workspace, const VersionFile& file, Toolkit& t
     std::string caption = msg::kVersionPrefix;
     caption += FormatReal(file.version);
     caption += msg::kAvailableSuffix;
-    if (!toolkit.AskYesOrNo(caption, file.line4, file.line5)) return;
+    if (!toolkit.AskYesOrNo(caption, file.line4, file.line5))
+        return;
 
     FileDialogSpec request;
     request.filter = kArchiveFilter;
@@ -192,13 +208,15 @@ void OfferUpdate(const Workspace& workspace, const VersionFile& file, Toolkit& t
     request.proposedName = ProposedArchiveName(file.line2);
     request.startFolder = ArchiveStartFolder(workspace);
     const std::optional<std::string> target = toolkit.SaveFileDialog(request);
-    if (!target) return;
+    if (!target)
+        return;
 
     const DownloadResult result = DownloadShowingProgress(toolkit, downloader, file.line3, *target,
                                                           maxBytes, msg::kDownloadingUpdate);
     if (result.status == DownloadStatus::Failed)
         toolkit.ShowErrorBox(msg::kUpdateDownloadFailed, DownloadFailureDetail(file.line3, result));
-    if (result.status == DownloadStatus::Complete) toolkit.ShowMessage(msg::kDownloadComplete);
+    if (result.status == DownloadStatus::Complete)
+        toolkit.ShowMessage(msg::kDownloadComplete);
 }
 
 }  // namespace
@@ -217,8 +235,10 @@ VersionFile ParseVersionFile(std::string_view text) {
 int CompareWithProgramVersion(double webVersion) {
     // The real form of the rounding: a huge announced version must not overflow an integer.
     const double thousandths = RoundHalfEvenReal((webVersion - ProgramVersion) * 1000);
-    if (thousandths > 0) return 1;
-    if (thousandths < 0) return -1;
+    if (thousandths > 0)
+        return 1;
+    if (thousandths < 0)
+        return -1;
     return 0;
 }
 
@@ -226,7 +246,8 @@ void ReadUpdateUrl(Workspace& workspace) {
     const std::filesystem::path path = workspace.startupFolder / kUpdateUrlFileName;
     std::error_code error;
     if (!std::filesystem::exists(path, error)) {
-        if (error) throw IoErrorFromErrno(error.value(), path.string());
+        if (error)
+            throw IoErrorFromErrno(error.value(), path.string());
         return;
     }
     workspace.updateAddress = ReadFirstLine(path);
@@ -240,7 +261,8 @@ void CheckUpdate(Workspace& workspace, Toolkit& toolkit, Downloader& downloader,
                  const UpdateSizeLimits& limits) {
     const std::optional<VersionFile> file =
         FetchVersionFile(workspace, toolkit, downloader, limits.versionFileBytes);
-    if (!file) return;
+    if (!file)
+        return;
     const int comparison = CompareWithProgramVersion(file->version);
     if (comparison > 0) {
         OfferUpdate(workspace, *file, toolkit, downloader, limits.archiveBytes);

@@ -5,13 +5,17 @@
 
 namespace huecast::app {
 
-std::string DefaultUpdateAddress() { return kDefaultUpdateAddress; }
+std::string DefaultUpdateAddress() {
+    return kDefaultUpdateAddress;
+}
 
 void RunUpdateCheck(AppContext& context) {
     CurlDownloader downloader;
     CheckUpdate(context.workspace, *context.toolkit, downloader);
 }
 
-void ShowProgramVersion(AppContext& context) { ShowVersion(*context.toolkit); }
+void ShowProgramVersion(AppContext& context) {
+    ShowVersion(*context.toolkit);
+}
 
 }  // namespace huecast::app

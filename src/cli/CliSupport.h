@@ -20,13 +20,13 @@ using Args = std::vector<std::string>;  // the command's own arguments, after it
 
 // Thrown for a malformed command line; main prints the message and the usage, exit 2.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // The log window of the command line: every line goes to stdout as it is appended.
 class StdoutLog : public LogSink {
-public:
+  public:
     void Show() override {}
     void Clear() override {}
     void Append(std::string_view line) override { std::cout << line << '\n'; }
@@ -36,18 +36,19 @@ public:
 inline void ShowMessage(std::string_view text) {
     std::string lines(text);
     for (char& c : lines)
-        if (c == '\r') c = '\n';
+        if (c == '\r')
+            c = '\n';
     std::cerr << lines << '\n';
 }
 
 class StderrMessages : public MessageSink {
-public:
+  public:
     void ShowMessage(std::string_view text) override { cli::ShowMessage(text); }
 };
 
 // Messages that say why a command fails, about the file `path`: "huecast-cli: PATH: text".
 class FailureMessages : public MessageSink {
-public:
+  public:
     explicit FailureMessages(std::string path) : path_(std::move(path)) {}
     void ShowMessage(std::string_view text) override {
         // A text that already names the file ("<PATH> is not a valid TIFF file") is not given
@@ -56,7 +57,7 @@ public:
         cli::ShowMessage("huecast-cli: " + (named ? "" : path_ + ": ") + std::string(text));
     }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -69,14 +70,16 @@ void ReadingFile(const std::string& path, Read&& read) {
     } catch (const IoError&) {
         throw;
     } catch (const HueCastError& e) {
-        if (std::string_view(e.what()).find(path) != std::string_view::npos) throw;
+        if (std::string_view(e.what()).find(path) != std::string_view::npos)
+            throw;
         throw IoError(e.what(), path);
     }
 }
 
 // Before a save: for each named tag whose data other tags share, says on stderr that the save
 // changes them too; the save goes on.
-void WarnAboutSharedData(const ProfileBuffer& buffer, std::initializer_list<const char*> signatures);
+void WarnAboutSharedData(const ProfileBuffer& buffer,
+                         std::initializer_list<const char*> signatures);
 
 int RunTags(const Args& args);
 int RunSave(const Args& args);

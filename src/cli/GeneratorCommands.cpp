@@ -45,7 +45,8 @@ int RunPreviews(const Args& options) {
     std::error_code error;
     std::filesystem::create_directories(outDir, error);
     if (!std::filesystem::is_directory(outDir))
-        throw HueCastError(outDir.string() + " is not a folder" + (error ? ": " + error.message() : ""));
+        throw HueCastError(outDir.string() + " is not a folder" +
+                           (error ? ": " + error.message() : ""));
     ColorRegisters reg;
     const Raster gray = DrawGrayBalancePreview(reg, settings);
     const Raster saturation = DrawSaturationPreview(reg, settings);

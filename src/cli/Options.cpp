@@ -4,7 +4,8 @@
 
 namespace huecast::cli {
 
-ParsedArgs ParseOptions(const Args& args, std::string_view command, std::initializer_list<OptionSpec> specs) {
+ParsedArgs ParseOptions(const Args& args, std::string_view command,
+                        std::initializer_list<OptionSpec> specs) {
     ParsedArgs parsed;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -12,13 +13,16 @@ ParsedArgs ParseOptions(const Args& args, std::string_view command, std::initial
             parsed.positional.push_back(a);
             continue;
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(), [&a](const OptionSpec& s) { return s.name == a; });
-        if (spec == specs.end()) throw UsageError(std::string(command) + ": unknown option '" + a + "'");
+        const auto spec = std::find_if(specs.begin(), specs.end(),
+                                       [&a](const OptionSpec& s) { return s.name == a; });
+        if (spec == specs.end())
+            throw UsageError(std::string(command) + ": unknown option '" + a + "'");
         if (spec->valueNeed.empty()) {
             parsed.given[a] = "";
             continue;
         }
-        if (i + 1 == args.size()) throw UsageError(a + " needs " + std::string(spec->valueNeed));
+        if (i + 1 == args.size())
+            throw UsageError(a + " needs " + std::string(spec->valueNeed));
         parsed.given[a] = args[++i];
     }
     return parsed;
@@ -37,10 +41,11 @@ std::vector<std::string> CommaItems(const std::string& list) {
 
 void RequireArguments(const Args& positional, std::string_view command, std::string_view names) {
     const size_t count = 1 + static_cast<size_t>(std::count(names.begin(), names.end(), ' '));
-    if (positional.size() == count) return;
+    if (positional.size() == count)
+        return;
     throw UsageError(std::string(command) + " takes " + std::to_string(count) +
-                     (count == 1 ? " argument (" : " arguments (") + std::string(names) + "), not " +
-                     std::to_string(positional.size()));
+                     (count == 1 ? " argument (" : " arguments (") + std::string(names) +
+                     "), not " + std::to_string(positional.size()));
 }
 
 }  // namespace huecast::cli

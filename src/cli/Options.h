@@ -26,7 +26,8 @@ struct ParsedArgs {
     bool Has(std::string_view option) const { return given.find(option) != given.end(); }
     std::optional<std::string> Value(std::string_view option) const {
         const auto found = given.find(option);
-        if (found == given.end()) return std::nullopt;
+        if (found == given.end())
+            return std::nullopt;
         return found->second;
     }
 };
@@ -34,7 +35,8 @@ struct ParsedArgs {
 // Splits `args` into positional arguments and the options of `specs`; an option given twice
 // keeps its last value. Anything starting with "--" that is not in `specs` is a usage error
 // naming it: "process: unknown option '--ful-size'".
-ParsedArgs ParseOptions(const Args& args, std::string_view command, std::initializer_list<OptionSpec> specs);
+ParsedArgs ParseOptions(const Args& args, std::string_view command,
+                        std::initializer_list<OptionSpec> specs);
 
 // The items of a comma list ("in,clut,out"), empty items kept so that they are refused.
 std::vector<std::string> CommaItems(const std::string& list);

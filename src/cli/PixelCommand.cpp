@@ -15,15 +15,20 @@ namespace huecast::cli {
 
 int RunPixel(const Args& args) {
     const ParsedArgs parsed = ParseOptions(
-        args, "pixel", {{"--a2b", "a stage list"}, {"--b2a", "a stage list"}, {"--trace", ""}, {"--xyz", ""}});
+        args, "pixel",
+        {{"--a2b", "a stage list"}, {"--b2a", "a stage list"}, {"--trace", ""}, {"--xyz", ""}});
     const Args& positional = parsed.positional;
     RequireArguments(positional, "pixel", "PROFILE R G B");
-    const StageSwitches stages = parsed.Has("--a2b") ? ParseStages(*parsed.Value("--a2b"), "--a2b") : kA2BStartupStages;
+    const StageSwitches stages =
+        parsed.Has("--a2b") ? ParseStages(*parsed.Value("--a2b"), "--a2b") : kA2BStartupStages;
     const StageSwitches b2aStages =
         parsed.Has("--b2a") ? ParseStages(*parsed.Value("--b2a"), "--b2a") : kB2AStartupStages;
-    const bool labMode = !parsed.Has("--xyz"), trace = parsed.Has("--trace"), b2aGiven = parsed.Has("--b2a");
-    if (b2aGiven && !trace) throw UsageError("pixel: --b2a is for --trace; the pixel test runs no B2A stage");
-    const std::array<int, 3> rgb = {ParseChannel(positional[1], "R"), ParseChannel(positional[2], "G"),
+    const bool labMode = !parsed.Has("--xyz"), trace = parsed.Has("--trace"),
+               b2aGiven = parsed.Has("--b2a");
+    if (b2aGiven && !trace)
+        throw UsageError("pixel: --b2a is for --trace; the pixel test runs no B2A stage");
+    const std::array<int, 3> rgb = {ParseChannel(positional[1], "R"),
+                                    ParseChannel(positional[2], "G"),
                                     ParseChannel(positional[3], "B")};
 
     auto store = std::make_unique<ProfileStore>();
@@ -39,7 +44,8 @@ int RunPixel(const Args& args) {
     StdoutLog log;
     RunPixelTest(reg, store->a2b, stages, rgb, log);
     if (trace) {
-        for (const std::string& line : TraceStages(before, rgb, {store->a2b, stages, store->b2a, b2aStages}))
+        for (const std::string& line :
+             TraceStages(before, rgb, {store->a2b, stages, store->b2a, b2aStages}))
             log.Append(line);
     }
     return 0;

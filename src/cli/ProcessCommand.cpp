@@ -12,8 +12,8 @@
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "imagefile/BandedProcess.h"
-#include "imagefile/LoadImage.h"
 #include "imagefile/ImageWriter.h"
+#include "imagefile/LoadImage.h"
 #include "profile/ProfileFile.h"
 
 namespace huecast::cli {
@@ -30,8 +30,10 @@ struct ProcessOptions {
 };
 
 TiffCompression ParseCompression(const std::string& text) {
-    if (text == "lzw") return TiffCompression::kLzw;
-    if (text == "deflate") return TiffCompression::kDeflate;
+    if (text == "lzw")
+        return TiffCompression::kLzw;
+    if (text == "deflate")
+        return TiffCompression::kDeflate;
     throw UsageError("process: --compress takes lzw or deflate, not '" + text + "'");
 }
 
@@ -39,7 +41,8 @@ int ParseQuality(const std::string& text) {
     int quality = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), quality);
     if (error != std::errc() || end != text.data() + text.size() || quality < 1 || quality > 100)
-        throw UsageError("process: --quality takes a whole number from 1 to 100, not '" + text + "'");
+        throw UsageError("process: --quality takes a whole number from 1 to 100, not '" + text +
+                         "'");
     return quality;
 }
 
@@ -54,12 +57,16 @@ ProcessOptions ParseProcessArgs(const Args& args) {
     RequireArguments(parsed.positional, "process", "PROFILE IMAGE OUT");
     ProcessOptions options;
     options.positional = parsed.positional;
-    if (const auto list = parsed.Value("--a2b")) options.a2b = ParseStages(*list, "--a2b");
-    if (const auto list = parsed.Value("--b2a")) options.b2a = ParseStages(*list, "--b2a");
+    if (const auto list = parsed.Value("--a2b"))
+        options.a2b = ParseStages(*list, "--a2b");
+    if (const auto list = parsed.Value("--b2a"))
+        options.b2a = ParseStages(*list, "--b2a");
     options.labMode = !parsed.Has("--xyz");
     options.fullSize = parsed.Has("--full-size");
-    if (const auto text = parsed.Value("--compress")) options.compression = ParseCompression(*text);
-    if (const auto text = parsed.Value("--quality")) options.quality = ParseQuality(*text);
+    if (const auto text = parsed.Value("--compress"))
+        options.compression = ParseCompression(*text);
+    if (const auto text = parsed.Value("--quality"))
+        options.quality = ParseQuality(*text);
     return options;
 }
 
@@ -68,12 +75,16 @@ ProcessOptions ParseProcessArgs(const Args& args) {
 ImageWriteOptions OutputOptions(const std::filesystem::path& out, const ProcessOptions& options) {
     const std::optional<ImageFileType> type = ImageFileTypeFor(out);
     if (!type)
-        throw UsageError("process: OUT must end in " + WrittenExtensionsText() + ", not '" + out.string() + "'");
+        throw UsageError("process: OUT must end in " + WrittenExtensionsText() + ", not '" +
+                         out.string() + "'");
     if (options.compression && type != ImageFileType::kTiff)
-        throw UsageError("process: --compress applies to TIFF output (" + ExtensionsText(FormatOf(ImageFileType::kTiff)) + ") only, not '" + out.string() + "'");
+        throw UsageError("process: --compress applies to TIFF output (" +
+                         ExtensionsText(FormatOf(ImageFileType::kTiff)) + ") only, not '" +
+                         out.string() + "'");
     if (options.quality && type != ImageFileType::kJpeg)
-        throw UsageError("process: --quality applies to JPEG output (" + ExtensionsText(FormatOf(ImageFileType::kJpeg)) +
-                         ") only, not '" + out.string() + "'");
+        throw UsageError("process: --quality applies to JPEG output (" +
+                         ExtensionsText(FormatOf(ImageFileType::kJpeg)) + ") only, not '" +
+                         out.string() + "'");
     ImageWriteOptions write;
     write.compression = options.compression.value_or(TiffCompression::kNone);
     write.quality = options.quality.value_or(kDefaultJpegQuality);
@@ -81,7 +92,8 @@ ImageWriteOptions OutputOptions(const std::filesystem::path& out, const ProcessO
 }
 
 void ShowUnusableStages(const ProfileStore& store, const ProcessOptions& options) {
-    if (const std::string warning = UnusableStagesMessage(store, options.a2b, options.b2a); !warning.empty())
+    if (const std::string warning = UnusableStagesMessage(store, options.a2b, options.b2a);
+        !warning.empty())
         ShowMessage(warning);
 }
 
@@ -112,7 +124,8 @@ int RunProcess(const Args& args) {
     const std::string& imagePath = options.positional[1];
     FailureMessages messages(imagePath);
     ReadingFile(imagePath, [&] { LoadRasterFromFile(imagePath, source, messages); });
-    if (source.empty()) throw IoError("no image could be loaded", imagePath);
+    if (source.empty())
+        throw IoError("no image could be loaded", imagePath);
     Raster image = options.fullSize ? std::move(source) : FitIntoBox(source);
 
     ShowUnusableStages(*store, options);

@@ -8,12 +8,13 @@
 #include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "profile/LutWipe.h"
-#include "profile/TagDetails.h"
 #include "profile/ProfileFile.h"
+#include "profile/TagDetails.h"
 
 namespace huecast::cli {
 
-void WarnAboutSharedData(const ProfileBuffer& buffer, std::initializer_list<const char*> signatures) {
+void WarnAboutSharedData(const ProfileBuffer& buffer,
+                         std::initializer_list<const char*> signatures) {
     for (const char* signature : signatures) {
         if (const std::string warning = SharedSaveWarning(buffer, signature); !warning.empty())
             ShowMessage(warning);
@@ -27,7 +28,8 @@ int RunTags(const Args& args) {
     StdoutLog log;
     LoadProfile(parsed.positional[0], *store, log);
     if (parsed.Has("--verbose")) {
-        for (const std::string& line : TagDetailLines(*store)) log.Append(line);
+        for (const std::string& line : TagDetailLines(*store))
+            log.Append(line);
     }
     return 0;
 }
@@ -51,13 +53,20 @@ enum class Which { kA2BIn, kA2BOut, kB2AIn, kB2AOut };
 std::vector<Which> ParseWhich(const std::string& list) {
     std::vector<Which> wipes;
     for (const std::string& item : CommaItems(list)) {
-        if (item == "a2b-in") wipes.push_back(Which::kA2BIn);
-        else if (item == "a2b-out") wipes.push_back(Which::kA2BOut);
-        else if (item == "b2a-in") wipes.push_back(Which::kB2AIn);
-        else if (item == "b2a-out") wipes.push_back(Which::kB2AOut);
-        else throw UsageError("wipe: unknown table '" + item + "' (a2b-in, a2b-out, b2a-in, b2a-out)");
+        if (item == "a2b-in")
+            wipes.push_back(Which::kA2BIn);
+        else if (item == "a2b-out")
+            wipes.push_back(Which::kA2BOut);
+        else if (item == "b2a-in")
+            wipes.push_back(Which::kB2AIn);
+        else if (item == "b2a-out")
+            wipes.push_back(Which::kB2AOut);
+        else
+            throw UsageError("wipe: unknown table '" + item +
+                             "' (a2b-in, a2b-out, b2a-in, b2a-out)");
     }
-    if (wipes.empty()) throw UsageError("wipe: name at least one table");
+    if (wipes.empty())
+        throw UsageError("wipe: name at least one table");
     return wipes;
 }
 
@@ -72,18 +81,24 @@ int RunWipe(const Args& options) {
     LoadProfile(args[0], *store, log);
     // A missing or refused tag has no tables: say so and write nothing at all.
     for (Which which : wipes) {
-        const char* signature = (which == Which::kA2BIn || which == Which::kA2BOut) ? "A2B0" : "B2A0";
+        const char* signature =
+            (which == Which::kA2BIn || which == Which::kA2BOut) ? "A2B0" : "B2A0";
         if (const std::string why = WhyRecordIsEmpty(*store, signature); !why.empty())
             throw HueCastError(args[0] + ": " + why + ", nothing to wipe");
     }
     const auto isA2B = [](Which w) { return w == Which::kA2BIn || w == Which::kA2BOut; };
-    if (std::any_of(wipes.begin(), wipes.end(), isA2B)) WarnAboutSharedData(store->buffer, {"A2B0"});
-    if (!std::all_of(wipes.begin(), wipes.end(), isA2B)) WarnAboutSharedData(store->buffer, {"B2A0"});
+    if (std::any_of(wipes.begin(), wipes.end(), isA2B))
+        WarnAboutSharedData(store->buffer, {"A2B0"});
+    if (!std::all_of(wipes.begin(), wipes.end(), isA2B))
+        WarnAboutSharedData(store->buffer, {"B2A0"});
     for (Which which : wipes) {
-        LutRecord& record = (which == Which::kA2BIn || which == Which::kA2BOut) ? store->a2b : store->b2a;
+        LutRecord& record =
+            (which == Which::kA2BIn || which == Which::kA2BOut) ? store->a2b : store->b2a;
         ShowMessage(WipeMessage(record));
-        if (which == Which::kA2BIn || which == Which::kB2AIn) WipeInLut(record);
-        else WipeOutLut(record);
+        if (which == Which::kA2BIn || which == Which::kB2AIn)
+            WipeInLut(record);
+        else
+            WipeOutLut(record);
     }
     EncodeProfile(*store);
     SaveProfileFile(args[2], store->buffer);

@@ -46,7 +46,8 @@ void NoteAnotherLayout(const std::string& path, const ReportProfile& profile,
 }  // namespace
 
 int RunReport(const Args& args) {
-    const ParsedArgs parsed = ParseOptions(args, "report", {{"--json", ""}, {"--against", "a profile"}});
+    const ParsedArgs parsed =
+        ParseOptions(args, "report", {{"--json", ""}, {"--against", "a profile"}});
     const Args& positional = parsed.positional;
     const std::string against = parsed.Value("--against").value_or("");
     const bool json = parsed.Has("--json");

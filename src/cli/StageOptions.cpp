@@ -6,17 +6,25 @@ namespace huecast::cli {
 
 StageSwitches ParseStages(const std::string& list, const std::string& option) {
     StageSwitches stages;
-    if (list == "none") return stages;
+    if (list == "none")
+        return stages;
     bool any = false;
     for (const std::string& item : CommaItems(list)) {
-        if (item == "matrix") stages.matrix = true;
-        else if (item == "in") stages.inTable = true;
-        else if (item == "clut") stages.clut = true;
-        else if (item == "out") stages.outTable = true;
-        else throw UsageError(option + ": unknown stage '" + item + "' (matrix, in, clut, out or none)");
+        if (item == "matrix")
+            stages.matrix = true;
+        else if (item == "in")
+            stages.inTable = true;
+        else if (item == "clut")
+            stages.clut = true;
+        else if (item == "out")
+            stages.outTable = true;
+        else
+            throw UsageError(option + ": unknown stage '" + item +
+                             "' (matrix, in, clut, out or none)");
         any = true;
     }
-    if (!any) throw UsageError(option + ": name the stages, or none");
+    if (!any)
+        throw UsageError(option + ": name the stages, or none");
     return stages;
 }
 

@@ -112,7 +112,8 @@ int RunSlice(const Args& args) {
     } else {
         image = DrawB2ASlice(store->b2a, layer);
     }
-    WriteView(image, positional[3], positional[0], *store, kind == "a2b" ? "A2B0" : "B2A0", " has no CLUT");
+    WriteView(image, positional[3], positional[0], *store, kind == "a2b" ? "A2B0" : "B2A0",
+              " has no CLUT");
     return 0;
 }
 

@@ -60,8 +60,7 @@ const std::map<std::string, Command>& Commands() {
         {"wipe", huecast::cli::RunWipe},         {"pixel", huecast::cli::RunPixel},
         {"process", huecast::cli::RunProcess},   {"curves", huecast::cli::RunCurves},
         {"slice", huecast::cli::RunSlice},       {"build", huecast::cli::RunBuild},
-        {"previews", huecast::cli::RunPreviews},
-        {"report", huecast::cli::RunReport},
+        {"previews", huecast::cli::RunPreviews}, {"report", huecast::cli::RunReport},
     };
     return commands;
 }

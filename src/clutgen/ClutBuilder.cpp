@@ -15,7 +15,9 @@
 namespace huecast {
 namespace {
 
-std::string UnsupportedClutText(int lutType) { return "CLUT type " + std::to_string(lutType) + " not supported"; }
+std::string UnsupportedClutText(int lutType) {
+    return "CLUT type " + std::to_string(lutType) + " not supported";
+}
 
 }  // namespace
 
@@ -30,11 +32,14 @@ std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSett
     const double tB = RoundHalfEvenReal((s.SpintrimHiB * L + s.SpintrimLowB * (100 - L)) / 100);
     double a = (200.0 / (n - 1)) * j + tA - 100;
     double b = (200.0 / (n - 1)) * k + tB - 100;
-    if (b == 0) b = 0.00001;
+    if (b == 0)
+        b = 0.00001;
 
     double theta = std::atan(a / b);
-    if (b < 0) theta += pi;
-    if (theta < 0) theta += 2 * pi;
+    if (b < 0)
+        theta += pi;
+    if (theta < 0)
+        theta += 2 * pi;
     const double h = theta / (2 * pi);
     const double C = std::sqrt(a * a + b * b);
 
@@ -54,7 +59,8 @@ bool BuildB2AClut(ColorRegisters& reg, ProfileStore& store, const GeneratorSetti
                   const HueTables& tables, MessageSink& messages) {
     if (store.b2a.lutType != 2) {
         const std::string why = WhyRecordIsEmpty(store, "B2A0");
-        messages.ShowMessage(UnsupportedClutText(store.b2a.lutType) + (why.empty() ? "" : " (" + why + ")"));
+        messages.ShowMessage(UnsupportedClutText(store.b2a.lutType) +
+                             (why.empty() ? "" : " (" + why + ")"));
         return false;
     }
     return BuildB2AClut(reg, store.b2a, settings, tables, messages);
@@ -67,7 +73,8 @@ bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& 
         return false;
     }
     const int n = std::clamp(b2a.gridPoints, 0, kGridCapacity);
-    if (n == 1 || settings.Spingamma == 0) throw HueCastError(msg::kDivisionByZero);
+    if (n == 1 || settings.Spingamma == 0)
+        throw HueCastError(msg::kDivisionByZero);
     if (n == 0)
         return true;
     const double gamma = settings.Spingamma / 100.0;

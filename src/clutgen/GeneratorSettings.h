@@ -39,7 +39,8 @@ inline constexpr SpinSpec kUnboundedSpin{0, 0, 0};  // gamma, preview luminance,
 
 // `value` brought within the spin's range (unbounded ranges keep it).
 inline int ClampToSpin(int value, SpinSpec spin) {
-    if (spin.min == spin.max) return value;
+    if (spin.min == spin.max)
+        return value;
     return value < spin.min ? spin.min : value > spin.max ? spin.max : value;
 }
 

@@ -20,7 +20,8 @@ inline constexpr int kPreviewHeight = 33;
 Raster DrawSaturationPreview(ColorRegisters& reg, const GeneratorSettings& settings);
 
 // The same ring after per-hue saturation, luminance and shift and the neutral trim.
-Raster DrawHuePreview(ColorRegisters& reg, const GeneratorSettings& settings, const HueTables& tables);
+Raster DrawHuePreview(ColorRegisters& reg, const GeneratorSettings& settings,
+                      const HueTables& tables);
 
 // The neutral axis from white to black, with the trim running from highlights to shadows.
 Raster DrawGrayBalancePreview(ColorRegisters& reg, const GeneratorSettings& settings);

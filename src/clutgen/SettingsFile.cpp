@@ -30,7 +30,7 @@ void AppendLine(std::string& text, const char* line) {
 // skips blanks and line ends, ends at the first blank or control character, and the rest of its
 // line is skipped. Lines end with CR LF or LF.
 class SettingsText {
-public:
+  public:
     explicit SettingsText(std::string text) : text_(std::move(text)) {}
 
     bool AtEnd() const { return pos_ >= text_.size(); }
@@ -38,7 +38,8 @@ public:
 
     std::string ReadLine() {
         const size_t start = pos_;
-        while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+        while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n')
+            ++pos_;
         std::string line = text_.substr(start, pos_ - start);
         SkipLineEnd();
         return line;
@@ -46,13 +47,19 @@ public:
 
     // A value read at the end of the file is 0.
     int ReadValue() {
-        while (pos_ < text_.size() && IsBlankOrControl(text_[pos_])) ++pos_;
-        if (AtEnd()) return 0;
+        while (pos_ < text_.size() && IsBlankOrControl(text_[pos_]))
+            ++pos_;
+        if (AtEnd())
+            return 0;
         const size_t start = pos_;
-        while (pos_ < text_.size() && !IsBlankOrControl(text_[pos_])) ++pos_;
-        const std::optional<int> value = ParseInteger(std::string_view(text_).substr(start, pos_ - start));
-        if (!value) throw BadValue{LineAt(start)};
-        while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
+        while (pos_ < text_.size() && !IsBlankOrControl(text_[pos_]))
+            ++pos_;
+        const std::optional<int> value =
+            ParseInteger(std::string_view(text_).substr(start, pos_ - start));
+        if (!value)
+            throw BadValue{LineAt(start)};
+        while (pos_ < text_.size() && text_[pos_] != '\r' && text_[pos_] != '\n')
+            ++pos_;
         SkipLineEnd();
         return *value;
     }
@@ -62,41 +69,50 @@ public:
         int line;
     };
 
-private:
+  private:
     int LineAt(size_t position) const {
-        return 1 + static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+        return 1 + static_cast<int>(std::count(
+                       text_.begin(), text_.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
     }
 
     static bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
     static std::optional<int> ParseInteger(std::string_view word) {
-        if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+        if (!word.empty() && word.front() == '+')
+            word.remove_prefix(1);
         int value = 0;
         const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (word.empty() || error != std::errc() || end != word.data() + word.size()) return std::nullopt;
+        if (word.empty() || error != std::errc() || end != word.data() + word.size())
+            return std::nullopt;
         return value;
     }
 
     void SkipLineEnd() {
-        if (pos_ < text_.size() && text_[pos_] == '\r') ++pos_;
-        if (pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '\r')
+            ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == '\n')
+            ++pos_;
     }
 
     std::string text_;
     size_t pos_ = 0;
 };
 
-int ReadPercent(SettingsText& text) { return ClampToSpin(text.ReadValue(), kPerHuePercentSpin); }
+int ReadPercent(SettingsText& text) {
+    return ClampToSpin(text.ReadValue(), kPerHuePercentSpin);
+}
 
 void ReadHueRow(SettingsText& text, std::array<int, kHueCount>& row, bool percent) {
-    for (int& value : row) value = percent ? ReadPercent(text) : text.ReadValue();
+    for (int& value : row)
+        value = percent ? ReadPercent(text) : text.ReadValue();
 }
 
 // Keyword sections in any order, the last one read winning, up to "end" or the end of the file.
 void ReadSections(SettingsText& text, GeneratorSettings& s, int version) {
     while (!text.AtEnd()) {
         const std::string line = text.ReadLine();
-        if (line == "end") return;
+        if (line == "end")
+            return;
         if (line == "saturation") {
             s.SpinSat = ClampToSpin(text.ReadValue(), kOverallSaturationSpin);
         } else if (line == "gamma") {
@@ -153,13 +169,17 @@ void WriteSettingsFile(const std::filesystem::path& path, const GeneratorSetting
     AppendLine(text, "gamma");
     AppendValue(text, s.Spingamma);
     AppendLine(text, "trim");
-    for (int v : {s.SpintrimHiA, s.SpintrimHiB, s.SpintrimLowA, s.SpintrimLowB}) AppendValue(text, v);
+    for (int v : {s.SpintrimHiA, s.SpintrimHiB, s.SpintrimLowA, s.SpintrimLowB})
+        AppendValue(text, v);
     AppendLine(text, "sat6");
-    for (int v : s.hueSat) AppendValue(text, v);
+    for (int v : s.hueSat)
+        AppendValue(text, v);
     AppendLine(text, "shift6");
-    for (int v : s.hueShift) AppendValue(text, v);
+    for (int v : s.hueShift)
+        AppendValue(text, v);
     AppendLine(text, "lum6");
-    for (int v : s.hueLum) AppendValue(text, v);
+    for (int v : s.hueLum)
+        AppendValue(text, v);
     AppendLine(text, "end");
     WriteFileReplacing(path, text);
 }
@@ -174,6 +194,5 @@ void ReadSettingsFile(const std::filesystem::path& path, GeneratorSettings& sett
         throw InputLineError(msg::kInvalidNumericInput, path.string(), bad.line);
     }
 }
-
 
 }  // namespace huecast

@@ -34,9 +34,9 @@ class FormulaBytes {
         int32_t result = 0;
         for (std::size_t k = 0; k < 3; ++k) {
             const Entry& entry = entries_[k][values[k]];
-            const double linear = contribution_[k][0][red] + contribution_[k][1][green] +
-                                  contribution_[k][2][blue];
-            const bool below = linear < entry.belowUpTo, above = linear > entry.aboveFrom;
+            const double linear =
+                contribution_[k][0][red] + contribution_[k][1][green] + contribution_[k][2][blue];
+            const bool below = linear<entry.belowUpTo, above = linear> entry.aboveFrom;
             if (entry.byteBelow < 0 || !(below || above))
                 return -1;
             result = result << 8 | (entry.byteBelow + above);

@@ -26,7 +26,9 @@ void StoreXYZ(ColorRegisters& reg, double r, double g, double b) {
                   0.0193 * r + 0.1192 * g + 0.9505 * b};
 }
 
-double LabF(double t) { return t <= kLabThreshold ? kLabSlope * t + kLabOffset : Power(t, 1.0 / 3.0); }
+double LabF(double t) {
+    return t <= kLabThreshold ? kLabSlope * t + kLabOffset : Power(t, 1.0 / 3.0);
+}
 
 double LabFInverse(double f) {
     const double cube = Power(f, 3);
@@ -35,7 +37,9 @@ double LabFInverse(double f) {
 
 }  // namespace
 
-double Power(double base, double exponent) { return std::exp(exponent * std::log(base)); }
+double Power(double base, double exponent) {
+    return std::exp(exponent * std::log(base));
+}
 
 double LinearToDevice(double v, double gamma) {
     v = v <= kDeviceCurveThreshold ? 12.92 * v : 1.055 * Power(v, 1 / gamma) - 0.055;
@@ -75,9 +79,12 @@ void LabtoXYZ(ColorRegisters& reg) {
     double fx = fy + reg.LabVal[1] / 500;
     double fz = fy - reg.LabVal[2] / 200;
     // Keeps Power's base above 0.
-    if (!(fz > 0)) fz = kGuard;
-    if (!(fy > 0)) fy = kGuard;
-    if (!(fx > 0)) fx = kGuard;
+    if (!(fz > 0))
+        fz = kGuard;
+    if (!(fy > 0))
+        fy = kGuard;
+    if (!(fx > 0))
+        fx = kGuard;
     const double ty = LabFInverse(fy);
     const double tx = LabFInverse(fx);
     const double tz = LabFInverse(fz);

@@ -13,11 +13,11 @@ inline constexpr double kPCSGamma = 2.4;
 // base ** exponent computed as exp(exponent * ln base); callers pass base > 0.
 double Power(double base, double exponent);
 
-void RGBtoXYZ(ColorRegisters& reg);                  // DevRGB -> XYZVal
-void XYZtoLab(ColorRegisters& reg);                  // XYZVal -> LabVal
-void LabtoXYZ(ColorRegisters& reg);                  // LabVal -> XYZVal
-void XYZtoRGB(ColorRegisters& reg, double gamma);    // XYZVal -> DevRGB, clamped to 0..65535
-void PCStoRGB(ColorRegisters& reg);                  // PCSVal (Lab or XYZ by LabMode) -> DevRGB
+void RGBtoXYZ(ColorRegisters& reg);                // DevRGB -> XYZVal
+void XYZtoLab(ColorRegisters& reg);                // XYZVal -> LabVal
+void LabtoXYZ(ColorRegisters& reg);                // LabVal -> XYZVal
+void XYZtoRGB(ColorRegisters& reg, double gamma);  // XYZVal -> DevRGB, clamped to 0..65535
+void PCStoRGB(ColorRegisters& reg);                // PCSVal (Lab or XYZ by LabMode) -> DevRGB
 
 // The two halves of PCStoRGB: PCSVal to XYZVal (through LabtoXYZ in Lab mode), then
 // XYZtoRGB(kPCSGamma).

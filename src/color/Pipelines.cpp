@@ -8,16 +8,20 @@ namespace huecast {
 namespace {
 
 // e(k, j), the file's element in row k, column j, is kept transposed in the record.
-double Element(const LutRecord& record, int k, int j) { return record.matrix[j][k]; }
+double Element(const LutRecord& record, int k, int j) {
+    return record.matrix[j][k];
+}
 
-bool HasMatrix(const LutRecord& record) { return record.lutType != 0; }
+bool HasMatrix(const LutRecord& record) {
+    return record.lutType != 0;
+}
 
 // Device values taken as plain numbers 0..65535; sums wrap modulo 65536 instead of clamping.
 void A2BMatrixStage(ColorRegisters& reg, const LutRecord& a2b) {
     const auto old = reg.DevRGB;
     for (int k = 0; k < 3; ++k) {
-        const double sum = Element(a2b, k, 0) * old[0] + Element(a2b, k, 1) * old[1] +
-                           Element(a2b, k, 2) * old[2];
+        const double sum =
+            Element(a2b, k, 0) * old[0] + Element(a2b, k, 1) * old[1] + Element(a2b, k, 2) * old[2];
         reg.DevRGB[k] = static_cast<uint16_t>(RoundHalfEven(sum));
     }
 }
@@ -33,7 +37,8 @@ std::array<uint32_t, 3> A2BClutIndices(const ColorRegisters& reg, const LutRecor
 // lut8 white node reads as white and not as L 0.4 with a and b near -100.
 void A2BClutStage(ColorRegisters& reg, const LutRecord& a2b) {
     const auto [iR, iG, iB] = A2BClutIndices(reg, a2b);
-    const uint16_t e0 = a2b.clut[0][iB][iG][iR], e1 = a2b.clut[1][iB][iG][iR], e2 = a2b.clut[2][iB][iG][iR];
+    const uint16_t e0 = a2b.clut[0][iB][iG][iR], e1 = a2b.clut[1][iB][iG][iR],
+                   e2 = a2b.clut[2][iB][iG][iR];
     if (a2b.lutType == 2)
         reg.LabVal = {DecodeL16(e0), DecodeAb16(e1), DecodeAb16(e2)};
     else
@@ -64,21 +69,24 @@ void A2BFormulaStage(ColorRegisters& reg, ToXYZ toXYZ) {
 void B2AMatrixStage(ColorRegisters& reg, const LutRecord& b2a) {
     const auto old = reg.PCSVal;
     for (int k = 0; k < 3; ++k) {
-        const double sum = Element(b2a, k, 0) * old[0] + Element(b2a, k, 1) * old[1] +
-                           Element(b2a, k, 2) * old[2];
+        const double sum =
+            Element(b2a, k, 0) * old[0] + Element(b2a, k, 1) * old[1] + Element(b2a, k, 2) * old[2];
         reg.PCSVal[k] = RoundHalfEvenReal(sum);
     }
 }
 
 // 16-bit records only: the lower end of P2 is clamped to -100, then the nearest node is read.
 void B2AClutStage(ColorRegisters& reg, const LutRecord& b2a) {
-    if (b2a.lutType != 2 || b2a.gridPoints <= 0) return;
-    if (reg.PCSVal[2] < -100) reg.PCSVal[2] = -100;
+    if (b2a.lutType != 2 || b2a.gridPoints <= 0)
+        return;
+    if (reg.PCSVal[2] < -100)
+        reg.PCSVal[2] = -100;
     const int g = b2a.gridPoints;
     const int iL = NearestIndex(reg.PCSVal[0] / 100 * (g - 1), g);
     const int ia = NearestIndex((reg.PCSVal[1] + 100) / 200 * (g - 1), g);
     const int ib = NearestIndex((reg.PCSVal[2] + 100) / 200 * (g - 1), g);
-    for (int ch = 0; ch < 3; ++ch) reg.DevRGB[ch] = b2a.clut[ch][ib][ia][iL];
+    for (int ch = 0; ch < 3; ++ch)
+        reg.DevRGB[ch] = b2a.clut[ch][ib][ia][iL];
 }
 
 template <typename ToXYZ>
@@ -118,15 +126,20 @@ void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
 }
 
 void RunB2APcsStages(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
-    if (stages.matrix && HasMatrix(b2a)) B2AMatrixStage(reg, b2a);
-    if (stages.inTable) PcsTableStage(reg.PCSVal, b2a.inTable, b2a.inEntries, b2a.lutType);
+    if (stages.matrix && HasMatrix(b2a))
+        B2AMatrixStage(reg, b2a);
+    if (stages.inTable)
+        PcsTableStage(reg.PCSVal, b2a.inTable, b2a.inEntries, b2a.lutType);
 }
 
 void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
     RunB2APcsStages(reg, b2a, stages);
-    if (!stages.clut) PCStoRGB(reg);
-    else B2AClutStage(reg, b2a);
-    if (stages.outTable) DeviceTableStage(reg.DevRGB, b2a.outTable, b2a.outEntries, b2a.lutType);
+    if (!stages.clut)
+        PCStoRGB(reg);
+    else
+        B2AClutStage(reg, b2a);
+    if (stages.outTable)
+        DeviceTableStage(reg.DevRGB, b2a.outTable, b2a.outEntries, b2a.lutType);
 }
 
 bool StagesMissTheirTables(const LutRecord& record, StageSwitches stages) {

@@ -265,8 +265,8 @@ struct RunState {
     RunConverter converter;  // refers to `setup`
     const ColorSharing sharing;
     const int workers;
-    std::vector<ColorRegisters> regs;  // one per thread
-    std::vector<RecentColors> recent;  // kRecentColors: one per thread
+    std::vector<ColorRegisters> regs;                 // one per thread
+    std::vector<RecentColors> recent;                 // kRecentColors: one per thread
     std::unique_ptr<uint32_t[], FreeWithFree> table;  // kWholeImageTable
     std::optional<uint32_t> lastColor;
 };
@@ -366,8 +366,7 @@ void ConvertEachPixel(ColorRegisters& reg, const PipelineSetup& setup, const Ras
 
 void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
                    Raster& output) {
-    ProcessRaster(reg, setup, input, output,
-                  SharingFor(int64_t{input.width} * input.height));
+    ProcessRaster(reg, setup, input, output, SharingFor(int64_t{input.width} * input.height));
 }
 
 void ProcessRaster(ColorRegisters& reg, const PipelineSetup& setup, const Raster& input,
@@ -410,9 +409,10 @@ void RasterConverter::ConvertBand(Raster& band, int rows, int imageRow, ChannelO
         return;
     // Kept before the band is overwritten: the whole-image run ends with this colour.
     if (imageRow + rows == run_->imageHeight)
-        run_->lastColor = order == ChannelOrder::kRGB
-                              ? PixelColor<ChannelOrder::kRGB>(band.row(rows - 1) + 3 * (band.width - 1))
-                              : PixelColor(band.row(rows - 1) + 3 * (band.width - 1));
+        run_->lastColor =
+            order == ChannelOrder::kRGB
+                ? PixelColor<ChannelOrder::kRGB>(band.row(rows - 1) + 3 * (band.width - 1))
+                : PixelColor(band.row(rows - 1) + 3 * (band.width - 1));
     ConvertRows(*run_, band, band, 0, rows, order);
 }
 

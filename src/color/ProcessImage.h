@@ -55,8 +55,7 @@ class RasterConverter {
     // Converts the first `rows` rows of `band`, which are the image's rows from `imageRow` on,
     // on every core; their pixels are in `order`, and stay in it. Throws std::invalid_argument
     // when they do not lie within the image.
-    void ConvertBand(Raster& band, int rows, int imageRow,
-                     ChannelOrder order = ChannelOrder::kBGR);
+    void ConvertBand(Raster& band, int rows, int imageRow, ChannelOrder order = ChannelOrder::kBGR);
     // Leaves `reg` (the registers the run started from) as ProcessRaster on the whole image
     // leaves them, once the band with the image's last row has been converted.
     void Finish(ColorRegisters& reg) const;

@@ -6,7 +6,8 @@ namespace huecast {
 
 void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable, 3>& tables,
                       int32_t count, int32_t lutType) {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     const int last = count - 1;
     for (int ch = 0; ch < 3; ++ch) {
         const unsigned v = values[ch];
@@ -23,13 +24,15 @@ void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable
 
 void PcsTableStage(std::array<double, 3>& values, const std::array<LutTable, 3>& tables,
                    int32_t count, int32_t lutType) {
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     const bool wide = lutType == 2;
     const double span = wide ? count - 1 : 255;  // index scale
     const double full = wide ? 65536 : 255;      // entry scale
     values[0] = tables[0][NearestIndex(values[0] / 100 * span, count)] / full * 100;
     for (int ch = 1; ch < 3; ++ch)
-        values[ch] = tables[ch][NearestIndex((values[ch] + 100) / 200 * span, count)] / full * 200 - 100;
+        values[ch] =
+            tables[ch][NearestIndex((values[ch] + 100) / 200 * span, count)] / full * 200 - 100;
 }
 
 }  // namespace huecast

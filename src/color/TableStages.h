@@ -33,11 +33,19 @@ inline int NearestIndex(double x, int count) {
 
 // The 16-bit connection-space encoding of the CLUTs and 16-bit tables: L = e / 65536 * 100,
 // a and b = (e - 32768) / 32768 * 100.
-inline double DecodeL16(double e) { return e / 65536 * 100; }
-inline double DecodeAb16(double e) { return (e - 32768) / 32768 * 100; }
+inline double DecodeL16(double e) {
+    return e / 65536 * 100;
+}
+inline double DecodeAb16(double e) {
+    return (e - 32768) / 32768 * 100;
+}
 
 // The same ranges over an 8-bit entry, as the 8-bit table stages read them.
-inline double DecodeL8(double e) { return e / 255 * 100; }
-inline double DecodeAb8(double e) { return e / 255 * 200 - 100; }
+inline double DecodeL8(double e) {
+    return e / 255 * 100;
+}
+inline double DecodeAb8(double e) {
+    return e / 255 * 200 - 100;
+}
 
 }  // namespace huecast

@@ -9,7 +9,7 @@
 namespace huecast {
 
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Show() = 0;                         // bring the log up (not modal)
     virtual void Clear() = 0;                        // remove every line
@@ -18,7 +18,7 @@ public:
 
 // A log kept in memory: the lines in order, and whether it was shown.
 class LineLog : public LogSink {
-public:
+  public:
     void Show() override { shown = true; }
     void Clear() override { lines.clear(); }
     void Append(std::string_view line) override { lines.emplace_back(line); }

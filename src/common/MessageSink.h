@@ -9,13 +9,13 @@
 namespace huecast {
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     virtual void ShowMessage(std::string_view text) = 0;
 };
 
 class MessageList : public MessageSink {
-public:
+  public:
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
     std::vector<std::string> messages;
 };

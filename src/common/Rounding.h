@@ -11,8 +11,10 @@ namespace huecast {
 inline double RoundHalfEvenReal(double x) {
     const double lower = std::floor(x);
     const double diff = x - lower;
-    if (diff > 0.5) return lower + 1;
-    if (diff < 0.5) return lower;
+    if (diff > 0.5)
+        return lower + 1;
+    if (diff < 0.5)
+        return lower;
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
 }
 
@@ -20,8 +22,10 @@ inline double RoundHalfEvenReal(double x) {
 inline int64_t RoundHalfEven(double x) {
     double lower = std::floor(x);
     double diff = x - lower;
-    if (diff > 0.5) return static_cast<int64_t>(lower) + 1;
-    if (diff < 0.5) return static_cast<int64_t>(lower);
+    if (diff > 0.5)
+        return static_cast<int64_t>(lower) + 1;
+    if (diff < 0.5)
+        return static_cast<int64_t>(lower);
     int64_t even = static_cast<int64_t>(lower);
     return (even % 2 == 0) ? even : even + 1;
 }

@@ -1,9 +1,9 @@
 #include "imagefile/BandReader.h"
 
-#include "imagefile/ImageFormats.h"
 #include <algorithm>
 #include <stdexcept>
 #include <variant>
+#include "imagefile/ImageFormats.h"
 
 #include "common/Errors.h"
 #include "imagefile/ImageExtension.h"
@@ -49,8 +49,7 @@ std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path) {
 
 std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path) {
     auto opened = OpenWithSize(path);
-    if (opened.second < static_cast<int64_t>(kBmpHeadersBytes) ||
-        opened.second > kMaxBmpFileBytes)
+    if (opened.second < static_cast<int64_t>(kBmpHeadersBytes) || opened.second > kMaxBmpFileBytes)
         return std::nullopt;
     uint8_t d[kBmpHeadersBytes];
     if (!ReadExactlyAt(opened.first.get(), 0, kBmpHeadersBytes, d, path.string()))

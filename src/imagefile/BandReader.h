@@ -41,9 +41,9 @@ class BandReader {
     FileDescriptor fd_;
     std::filesystem::path path_;
     int width_ = 0, height_ = 0;
-    bool bottomUp_ = false;       // BMP: the last row first, rows in blue, green, red order
-    uint64_t rowStart_ = 0;       // BMP: where the pixel rows start
-    uint64_t rowBytes_ = 0;       // BMP: a row with its padding
+    bool bottomUp_ = false;          // BMP: the last row first, rows in blue, green, red order
+    uint64_t rowStart_ = 0;          // BMP: where the pixel rows start
+    uint64_t rowBytes_ = 0;          // BMP: a row with its padding
     std::vector<TiffPiece> pieces_;  // TIFF: the strips' rows, red, green, blue order
 };
 

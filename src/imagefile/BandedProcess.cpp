@@ -117,8 +117,7 @@ void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandR
                     const std::filesystem::path& output, const ImageWriteOptions& options) {
     const std::optional<ImageFileType> type = ImageFileTypeFor(output);
     if (!type)
-        throw std::invalid_argument("ProcessInBands: " + output.string() +
-                                    " names no image type");
+        throw std::invalid_argument("ProcessInBands: " + output.string() + " names no image type");
     RasterConverter converter(reg, setup, input.width(), input.height());
     BandPipeline bands(input, converter, RowOrderOf(*type));
     // The writer is told the bands' byte order: nothing is turned round that the output keeps

@@ -10,7 +10,8 @@ namespace {
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return lower;
 }
 
@@ -18,8 +19,10 @@ const ImageFormat* Find(std::string_view extension, bool forWriting) {
     const std::string lower = Lower(extension);
     for (const ImageFormat& format : kImageFormats) {
         for (std::string_view e : format.extensions)
-            if (!e.empty() && e == lower) return &format;
-        if (!forWriting && !format.readOnlyExtension.empty() && format.readOnlyExtension == lower) return &format;
+            if (!e.empty() && e == lower)
+                return &format;
+        if (!forWriting && !format.readOnlyExtension.empty() && format.readOnlyExtension == lower)
+            return &format;
     }
     return nullptr;
 }
@@ -32,17 +35,24 @@ std::string BareExtension(const std::filesystem::path& path) {
 
 }  // namespace
 
-const ImageFormat* FormatForReading(const std::filesystem::path& path) { return Find(BareExtension(path), false); }
+const ImageFormat* FormatForReading(const std::filesystem::path& path) {
+    return Find(BareExtension(path), false);
+}
 
-const ImageFormat* FormatForWriting(const std::filesystem::path& path) { return Find(BareExtension(path), true); }
+const ImageFormat* FormatForWriting(const std::filesystem::path& path) {
+    return Find(BareExtension(path), true);
+}
 
 const ImageFormat& FormatOf(ImageFileType type) {
     for (const ImageFormat& format : kImageFormats)
-        if (format.type == type) return format;
+        if (format.type == type)
+            return format;
     return kImageFormats[0];  // every type has its row
 }
 
-bool IsReadableImageExtension(std::string_view extension) { return Find(extension, false) != nullptr; }
+bool IsReadableImageExtension(std::string_view extension) {
+    return Find(extension, false) != nullptr;
+}
 
 std::string AnyCasePattern(std::string_view extension) {
     std::string pattern = "*.";
@@ -60,12 +70,16 @@ std::string AllImagesPattern() {
     // In the order the open dialog has always listed them: bitmap, jpeg, Ping, Tif.
     std::string patterns;
     const auto add = [&patterns](std::string_view e) {
-        if (!e.empty()) patterns += (patterns.empty() ? "" : " ") + AnyCasePattern(e);
+        if (!e.empty())
+            patterns += (patterns.empty() ? "" : " ") + AnyCasePattern(e);
     };
-    for (ImageFileType type : {ImageFileType::kBmp, ImageFileType::kJpeg, ImageFileType::kPng, ImageFileType::kTiff}) {
+    for (ImageFileType type :
+         {ImageFileType::kBmp, ImageFileType::kJpeg, ImageFileType::kPng, ImageFileType::kTiff}) {
         for (const ImageFormat& format : kImageFormats) {
-            if (format.type != type) continue;
-            for (std::string_view e : format.extensions) add(e);
+            if (format.type != type)
+                continue;
+            for (std::string_view e : format.extensions)
+                add(e);
             add(format.readOnlyExtension);
         }
     }
@@ -77,7 +91,8 @@ std::string SaveImageFilter() {
     for (const ImageFormat& format : kImageFormats) {
         std::string patterns;
         for (std::string_view e : format.extensions)
-            if (!e.empty()) patterns += (patterns.empty() ? "*." : " *.") + std::string(e);
+            if (!e.empty())
+                patterns += (patterns.empty() ? "*." : " *.") + std::string(e);
         filter += (filter.empty() ? "" : "|") + std::string(format.saveFilterName) + "|" + patterns;
     }
     return filter;
@@ -87,16 +102,19 @@ std::string WrittenExtensionsText() {
     std::vector<std::string> all;
     for (const ImageFormat& format : kImageFormats)
         for (std::string_view e : format.extensions)
-            if (!e.empty()) all.push_back("." + std::string(e));
+            if (!e.empty())
+                all.push_back("." + std::string(e));
     std::string text;
-    for (size_t i = 0; i < all.size(); ++i) text += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i];
+    for (size_t i = 0; i < all.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i];
     return text;
 }
 
 std::string ExtensionsText(const ImageFormat& format) {
     std::string text;
     for (std::string_view e : format.extensions)
-        if (!e.empty()) text += (text.empty() ? "." : ", .") + std::string(e);
+        if (!e.empty())
+            text += (text.empty() ? "." : ", .") + std::string(e);
     return text;
 }
 

@@ -4,15 +4,16 @@
 
 #include "common/Errors.h"
 #include "common/Messages.h"
-#include "imagefile/ImageExtension.h"
 #include "imagefile/BmpWriter.h"
+#include "imagefile/ImageExtension.h"
 #include "imagefile/PngWriter.h"
 #include "imagefile/QtImageDecoder.h"
 
 namespace huecast {
 
 std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path) {
-    if (const ImageFormat* format = FormatForWriting(path)) return format->type;
+    if (const ImageFormat* format = FormatForWriting(path))
+        return format->type;
     return std::nullopt;
 }
 

@@ -163,9 +163,9 @@ Raster DecodeJpegFile(const std::filesystem::path& path) {
         case Outcome::kShorterThanPicture:
             throw FormatError(name + ": the file is too short for its picture: " +
                               std::to_string(errors.claimedWidth) + " x " +
-                              std::to_string(errors.claimedHeight) +
-                              " pixels take at least " + std::to_string(errors.leastBytes) +
-                              " bytes, the file holds " + std::to_string(data.size()));
+                              std::to_string(errors.claimedHeight) + " pixels take at least " +
+                              std::to_string(errors.leastBytes) + " bytes, the file holds " +
+                              std::to_string(data.size()));
         case Outcome::kUnsupportedColour:
             throw FormatError(name + ": CMYK and YCCK JPEG images are not supported");
         case Outcome::kTooLarge:

@@ -37,7 +37,7 @@ struct JpegErrors {
 struct JpegSink {
     jpeg_destination_mgr pub;
     const WritePiece* write;
-    uint8_t* buffer;  // kChunkBytes long
+    uint8_t* buffer;             // kChunkBytes long
     std::exception_ptr failure;  // the piece writer's or the row source's
 };
 

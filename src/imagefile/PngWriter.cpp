@@ -71,8 +71,8 @@ bool Encode(const ImageRows* rows, int dotsPerMeter, PngSink* sink) {
     }
     png_set_write_fn(png, sink, Deliver, Flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(rows->width),
-                 static_cast<png_uint_32>(rows->height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+                 static_cast<png_uint_32>(rows->height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
     if (dotsPerMeter > 0)
         png_set_pHYs(png, info, static_cast<png_uint_32>(dotsPerMeter),
                      static_cast<png_uint_32>(dotsPerMeter), PNG_RESOLUTION_METER);
@@ -113,8 +113,7 @@ void CheckPngSize(const ImageRows& rows, const std::filesystem::path& path) {
 
 }  // namespace
 
-void WritePngTo(const WritePiece& write, const ImageRows& rows,
-                const std::filesystem::path& path) {
+void WritePngTo(const WritePiece& write, const ImageRows& rows, const std::filesystem::path& path) {
     if (rows.empty())
         throw FormatError(path.string() + ": an empty image cannot be written");
     CheckPngSize(rows, path);

@@ -19,13 +19,27 @@ std::string NoRgbImageMessage(const std::filesystem::path& name, uint32_t photom
     std::string kind;
     switch (photometric) {
         case 0:
-        case 1: kind = "a greyscale image"; break;
-        case 3: kind = "a palette image"; break;
-        case 4: kind = "a transparency mask"; break;
-        case 5: kind = "a CMYK image"; break;
-        case 6: kind = "a YCbCr image"; break;
-        case 8: kind = "a CIELab image"; break;
-        default: kind = "an image of an unknown kind"; break;
+        case 1:
+            kind = "a greyscale image";
+            break;
+        case 3:
+            kind = "a palette image";
+            break;
+        case 4:
+            kind = "a transparency mask";
+            break;
+        case 5:
+            kind = "a CMYK image";
+            break;
+        case 6:
+            kind = "a YCbCr image";
+            break;
+        case 8:
+            kind = "a CIELab image";
+            break;
+        default:
+            kind = "an image of an unknown kind";
+            break;
     }
     // Appended piece by piece: GCC 12 warns falsely about "<" + std::string.
     std::string text = "<";
@@ -56,9 +70,11 @@ bool TFileTiff::ReadInto(uint64_t offset, uint64_t length, uint8_t* into) const 
 }
 
 std::optional<std::vector<uint8_t>> TFileTiff::ReadBytes(uint64_t offset, uint64_t length) const {
-    if (!Inside(offset, length)) return std::nullopt;
+    if (!Inside(offset, length))
+        return std::nullopt;
     std::vector<uint8_t> bytes(length);
-    if (!ReadInto(offset, length, bytes.data())) return std::nullopt;
+    if (!ReadInto(offset, length, bytes.data()))
+        return std::nullopt;
     return bytes;
 }
 
@@ -67,8 +83,9 @@ uint16_t TFileTiff::Get16(const uint8_t* p) const {
 }
 
 uint32_t TFileTiff::Get32(const uint8_t* p) const {
-    return littleEndian_ ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
-                         : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    return littleEndian_
+               ? uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24
+               : uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
 
 const TGraphicTiff* TFileTiff::GetDirectory(size_t index) const {
@@ -90,32 +107,40 @@ void TFileTiff::SetFileName(const std::filesystem::path& name) {
         file_ = FileDescriptor(-1);
         return;
     }
-    if (name == fileName_) return;
+    if (name == fileName_)
+        return;
 
     ClearDirectories();
     valid_ = false;
     overBudget_.clear();
     FileDescriptor file = OpenImageInput(name);
     const uint64_t size = SizeOfImageInput(file, name);
-    if (size < 8) return;
+    if (size < 8)
+        return;
 
     file_ = std::move(file);
     fileSize_ = size;
     fileName_ = name;
     uint8_t header[8];
     valid_ = ReadInto(0, sizeof header, header);
-    if (valid_ && header[0] == 'I' && header[1] == 'I') littleEndian_ = true;
-    else if (valid_ && header[0] == 'M' && header[1] == 'M') littleEndian_ = false;
-    else valid_ = false;
-    if (valid_ && Get16(header + 2) != 42) valid_ = false;
-    if (!valid_) return;
+    if (valid_ && header[0] == 'I' && header[1] == 'I')
+        littleEndian_ = true;
+    else if (valid_ && header[0] == 'M' && header[1] == 'M')
+        littleEndian_ = false;
+    else
+        valid_ = false;
+    if (valid_ && Get16(header + 2) != 42)
+        valid_ = false;
+    if (!valid_)
+        return;
 
     std::set<uint32_t> visited;  // a chain that leads back to a directory already read ends here
     uint64_t held = 0;
     for (uint32_t offset = Get32(header + 4); offset >= 8 && visited.insert(offset).second;) {
         if (directories_.size() == kMaxDirectories) {
             overBudget_ = name.string() + ": the file has more than " +
-                          std::to_string(kMaxDirectories) + " directories, more than this reader takes";
+                          std::to_string(kMaxDirectories) +
+                          " directories, more than this reader takes";
             return;
         }
         AddDirectory(offset);
@@ -136,7 +161,8 @@ void TGraphicTiff::ReadDirectory(uint32_t offset) {
     entries_.clear();
     nextDirectoryOffset_ = 0;
     const auto count = owner_.ReadBytes(offset, 2);
-    if (!count) return;
+    if (!count)
+        return;
     const uint16_t declared = owner_.Get16(count->data());
     const uint64_t tableStart = uint64_t{offset} + 2;
     // The table and the next-directory offset after it, or as much of them as the file holds.
@@ -165,7 +191,8 @@ void TGraphicTiff::ReadDirectory(uint32_t offset) {
 const TiffEntry* TGraphicTiff::FindEntry(uint16_t tag) const {
     const TiffEntry* found = nullptr;
     for (const auto& entry : entries_)
-        if (entry.tag == tag) found = &entry;
+        if (entry.tag == tag)
+            found = &entry;
     return found;
 }
 
@@ -188,9 +215,11 @@ std::optional<std::vector<uint32_t>> TGraphicTiff::EntryValues(const TiffEntry& 
         return values;
     }
     // The whole array must lie in the file; only the values asked for are read.
-    if (!owner_.Inside(entry.valueOffset, total)) return std::nullopt;
+    if (!owner_.Inside(entry.valueOffset, total))
+        return std::nullopt;
     const auto bytes = owner_.ReadBytes(entry.valueOffset, width * wanted);
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     for (uint32_t i = 0; i < wanted; ++i) {
         const uint8_t* p = bytes->data() + width * i;
         values.push_back(width == 2 ? owner_.Get16(p) : owner_.Get32(p));
@@ -206,14 +235,17 @@ void TGraphicTiff::FillStripTable() {
     strips_.clear();
     stripCount_ = 0;
     stripTableComplete_ = true;
-    if (countsCount != offsetsCount) return;
+    if (countsCount != offsetsCount)
+        return;
     stripCount_ = static_cast<uint16_t>(countsCount);
     strips_.resize(stripCount_);
     for (const auto& entry : entries_) {
-        if (entry.tag != kStripByteCounts && entry.tag != kStripOffsets) continue;
+        if (entry.tag != kStripByteCounts && entry.tag != kStripOffsets)
+            continue;
         const bool isCounts = entry.tag == kStripByteCounts;
         if (entry.count == 1) {
-            if (stripCount_ > 0) (isCounts ? strips_[0].byteCount : strips_[0].offset) = entry.value;
+            if (stripCount_ > 0)
+                (isCounts ? strips_[0].byteCount : strips_[0].offset) = entry.value;
             continue;
         }
         const auto values = EntryValues(entry, stripCount_);
@@ -262,15 +294,18 @@ namespace {
 // pixel, separate planes. Returns the message, or nothing when the layout is chunky 8-bit RGB.
 std::optional<std::string> UnsupportedLayout(const TGraphicTiff& directory, const TiffEntry& bits) {
     const auto values = directory.EntryValues(bits, kMaxSampleValues);
-    if (!values || values->empty()) return std::string(msg::kTiffNoBitsPerSample);
+    if (!values || values->empty())
+        return std::string(msg::kTiffNoBitsPerSample);
     for (uint32_t b : *values)
         if (b != 8)
             return "Cant read RGB image with " + std::to_string(b) +
                    " bits per sample: only 8 bits per sample are supported";
-    if (const TiffEntry* samples = directory.FindEntry(kSamplesPerPixel); samples && samples->value != 3)
+    if (const TiffEntry* samples = directory.FindEntry(kSamplesPerPixel);
+        samples && samples->value != 3)
         return "Cant read RGB image with " + std::to_string(samples->value) +
                " samples per pixel: only 3 (red, green, blue) are supported";
-    if (const TiffEntry* planar = directory.FindEntry(kPlanarConfiguration); planar && planar->value == 2)
+    if (const TiffEntry* planar = directory.FindEntry(kPlanarConfiguration);
+        planar && planar->value == 2)
         return std::string("Cant read RGB image stored in separate planes (PlanarConfiguration 2)");
     return std::nullopt;
 }
@@ -280,15 +315,21 @@ std::optional<std::string> UnsupportedLayout(const TGraphicTiff& directory, cons
 std::variant<TiffPicture, std::string> LocateRgbPicture(const TFileTiff& file,
                                                         const TGraphicTiff& directory) {
     const TiffEntry* width = directory.FindEntry(kImageWidth);
-    if (!width) return msg::kTiffNoWidth;
+    if (!width)
+        return msg::kTiffNoWidth;
     const TiffEntry* height = directory.FindEntry(kImageLength);
-    if (!height) return msg::kTiffNoHeight;
+    if (!height)
+        return msg::kTiffNoHeight;
     const TiffEntry* compression = directory.FindEntry(kCompression);
-    if (!compression) return msg::kTiffNoCompression;
-    if (compression->value != 1) return msg::kTiffCompressed;
+    if (!compression)
+        return msg::kTiffNoCompression;
+    if (compression->value != 1)
+        return msg::kTiffCompressed;
     const TiffEntry* bits = directory.FindEntry(kBitsPerSample);
-    if (!bits) return msg::kTiffNoBitsPerSample;
-    if (auto problem = UnsupportedLayout(directory, *bits)) return *problem;
+    if (!bits)
+        return msg::kTiffNoBitsPerSample;
+    if (auto problem = UnsupportedLayout(directory, *bits))
+        return *problem;
     if (directory.FindEntry(kTileOffsets) && !directory.FindEntry(kStripOffsets))
         return "Cant read an RGB image stored in tiles: only images in strips are supported";
 
@@ -300,10 +341,11 @@ std::variant<TiffPicture, std::string> LocateRgbPicture(const TFileTiff& file,
     // Before any picture memory is taken, the strips must lie in the file and hold every row.
     std::optional<std::vector<TiffPiece>> pieces;
     if (directory.StripTableComplete())
-        pieces = PictureStrips(directory.Strips(),
-                               RowsPerStripOf(directory.FindEntry(kRowsPerStrip), h), w, h,
-                               file.FileSize());
-    if (!pieces) return msg::kTiffImageData;
+        pieces =
+            PictureStrips(directory.Strips(), RowsPerStripOf(directory.FindEntry(kRowsPerStrip), h),
+                          w, h, file.FileSize());
+    if (!pieces)
+        return msg::kTiffImageData;
     return TiffPicture{width->value, height->value, std::move(*pieces)};
 }
 
@@ -322,32 +364,35 @@ void ReadRgbDirectory(const TFileTiff& file, const TGraphicTiff& directory, Rast
         read.Reset(static_cast<int>(picture.width), static_cast<int>(picture.height), 0);
     } catch (const std::bad_alloc&) {
         const uint64_t bytes = uint64_t{picture.width} * picture.height * 3;
-        return messages.ShowMessage(file.FileName().string() +
-                                    ": not enough memory for the image: " +
-                                    std::to_string(picture.width) + " x " +
-                                    std::to_string(picture.height) + " pixels take " +
-                                    std::to_string(bytes) + " bytes");
+        return messages.ShowMessage(
+            file.FileName().string() +
+            ": not enough memory for the image: " + std::to_string(picture.width) + " x " +
+            std::to_string(picture.height) + " pixels take " + std::to_string(bytes) + " bytes");
     }
     // The rows go straight from the strips into the picture, then each pixel's red and blue
     // change places: no copy of the image data is ever made.
     for (const TiffPiece& piece : picture.pieces)
         if (!file.ReadInto(piece.fileOffset, piece.length, read.bytes.data() + piece.pictureOffset))
             return messages.ShowMessage(msg::kTiffImageData);
-    for (size_t i = 0; i < read.bytes.size(); i += 3) std::swap(read.bytes[i], read.bytes[i + 2]);
+    for (size_t i = 0; i < read.bytes.size(); i += 3)
+        std::swap(read.bytes[i], read.bytes[i + 2]);
     raster = std::move(read);
 }
 
 void ReadTiffFile(const std::filesystem::path& name, Raster& raster, MessageSink& messages) {
     TFileTiff tiff;
     tiff.SetFileName(name);
-    if (!tiff.Valid()) return messages.ShowMessage(NotValidMessage(name));
-    if (!tiff.OverBudget().empty()) return messages.ShowMessage(tiff.OverBudget());
+    if (!tiff.Valid())
+        return messages.ShowMessage(NotValidMessage(name));
+    if (!tiff.OverBudget().empty())
+        return messages.ShowMessage(tiff.OverBudget());
     bool sawRgb = false;
     std::optional<uint32_t> firstOther;
     for (size_t k = 0; k < tiff.DirectoryCount(); ++k) {
         const TGraphicTiff* directory = tiff.GetDirectory(k);
         const TiffEntry* photometric = directory->FindEntry(kPhotometricInterpretation);
-        if (!photometric) return messages.ShowMessage(msg::kTiffNoPhotometric);
+        if (!photometric)
+            return messages.ShowMessage(msg::kTiffNoPhotometric);
         if (photometric->value == 2) {
             sawRgb = true;
             ReadRgbDirectory(tiff, *directory, raster, messages);
@@ -357,7 +402,8 @@ void ReadTiffFile(const std::filesystem::path& name, Raster& raster, MessageSink
     }
     // Other directories beside an RGB one are skipped quietly; a file with none to read says why
     // instead of leaving the user with no picture and no word.
-    if (!sawRgb && firstOther) messages.ShowMessage(NoRgbImageMessage(name, *firstOther));
+    if (!sawRgb && firstOther)
+        messages.ShowMessage(NoRgbImageMessage(name, *firstOther));
 }
 
 }  // namespace huecast

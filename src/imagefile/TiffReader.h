@@ -37,9 +37,9 @@ struct TiffEntry {
     uint16_t tag = 0;
     uint16_t fieldType = 0;
     uint32_t count = 0;
-    uint32_t value = 0;      // SHORT: the field's first two bytes; otherwise all four
+    uint32_t value = 0;        // SHORT: the field's first two bytes; otherwise all four
     uint32_t valueOffset = 0;  // all four bytes: where values that do not fit the field are
-    uint8_t valueBytes[4]{};  // the field as stored, for arrays that fit inside it
+    uint8_t valueBytes[4]{};   // the field as stored, for arrays that fit inside it
 };
 
 struct TiffStrip {
@@ -70,7 +70,7 @@ class TFileTiff;
 
 // One image file directory.
 class TGraphicTiff {
-public:
+  public:
     explicit TGraphicTiff(const TFileTiff& owner) : owner_(owner) {}
 
     // Reads the directory at `offset` of the owner's file. Entries that run past the end of the
@@ -90,7 +90,7 @@ public:
     // entry's values lie (partly) outside the file.
     std::optional<std::vector<uint32_t>> EntryValues(const TiffEntry& entry, uint32_t atMost) const;
 
-private:
+  private:
     void FillStripTable();
 
     const TFileTiff& owner_;
@@ -106,7 +106,7 @@ private:
 // point at and the strips of the picture being read are ever read from the file, each where it
 // lies: a file is never held whole, whatever its size.
 class TFileTiff {
-public:
+  public:
     // Opens `name`, reads the header and walks the directory chain (a chain that loops back ends
     // the walk). Reading never writes: a missing file throws IoError "File not found" naming it,
     // as does any file that cannot be opened or read, or that is not a regular file.
@@ -144,7 +144,7 @@ public:
     // longer read.
     FileDescriptor TakeFile() { return std::move(file_); }
 
-private:
+  private:
     std::filesystem::path fileName_;
     uint64_t fileSize_ = 0;
     std::vector<std::unique_ptr<TGraphicTiff>> directories_;

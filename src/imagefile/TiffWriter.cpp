@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,7 +180,8 @@ uint16_t CompressionTag(TiffCompression compression) {
     return COMPRESSION_NONE;
 }
 
-bool SetTags(TIFF* tiff, const ImageRows& raster, uint32_t rowsPerStrip, TiffCompression compression) {
+bool SetTags(TIFF* tiff, const ImageRows& raster, uint32_t rowsPerStrip,
+             TiffCompression compression) {
     bool ok = TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(raster.width)) &&
               TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(raster.height)) &&
               TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8) &&
@@ -224,8 +225,8 @@ void WriteTiffTo(int fd, const ImageRows& raster, const std::string& name,
     TiffHandle tiff(OpenForWriting(name, &target));
     if (!tiff)
         ThrowTiffFailure(target, name);
-    const int rowsPerStrip =
-        static_cast<int>(std::clamp<size_t>(kStripBytes / stride, 1, static_cast<size_t>(raster.height)));
+    const int rowsPerStrip = static_cast<int>(
+        std::clamp<size_t>(kStripBytes / stride, 1, static_cast<size_t>(raster.height)));
     if (!SetTags(tiff.get(), raster, static_cast<uint32_t>(rowsPerStrip), compression))
         ThrowTiffFailure(target, name);
     // One strip at a time; the encoders may change the buffer (prediction works in place).

@@ -61,7 +61,8 @@ std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int64_t offset,
                    " runs past the end of the file" + fileSize;
         shape.inEntries = ReadBigEndian16(buffer, int64_t{offset} + 48);
         shape.outEntries = ReadBigEndian16(buffer, int64_t{offset} + 50);
-        for (auto [count, what] : {std::pair{shape.inEntries, "input"}, {shape.outEntries, "output"}}) {
+        for (auto [count, what] :
+             {std::pair{shape.inEntries, "input"}, {shape.outEntries, "output"}}) {
             if (count > kTableCapacity)
                 return std::to_string(count) + " " + what + " table entries; at most " +
                        std::to_string(kTableCapacity) + " are supported";
@@ -81,8 +82,8 @@ std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int64_t offset,
     // Tables that fit but a size that claims more than the file: the entry is broken, and the
     // bytes it claims would make it seem to share data with every tag after it.
     if (tagSize > static_cast<int64_t>(buffer.bytes.size()) - offset)
-        return "the tag's size " + std::to_string(tagSize) + " at offset " + std::to_string(offset) +
-               " runs past the end of the file" + fileSize;
+        return "the tag's size " + std::to_string(tagSize) + " at offset " +
+               std::to_string(offset) + " runs past the end of the file" + fileSize;
     return std::nullopt;
 }
 
@@ -105,10 +106,12 @@ std::string RefusedText(std::string_view signature, const std::string& reason) {
 
 std::optional<std::string> TagProblem(const ProfileBuffer& buffer, std::string_view signature) {
     const int32_t index = FindTag(buffer, signature);
-    if (index < 0) return NotFoundText(signature);
+    if (index < 0)
+        return NotFoundText(signature);
     const int64_t entry = kTagDirectoryStart + int64_t{kTagEntrySize} * index;
     TagShape shape;
-    if (auto refusal = CheckTag(buffer, ReadUnsigned32(buffer, entry + 4), ReadUnsigned32(buffer, entry + 8), shape))
+    if (auto refusal = CheckTag(buffer, ReadUnsigned32(buffer, entry + 4),
+                                ReadUnsigned32(buffer, entry + 8), shape))
         return RefusedText(signature, *refusal);
     return std::nullopt;
 }
@@ -160,7 +163,8 @@ void EncodeLut(const LutRecord& record, ProfileBuffer& buffer) {
     if (!CountsWithinCapacity(record))
         throw FormatError("The LUT record's counts exceed its capacities; nothing was written");
     const int64_t count = TableValueCount(record);
-    if (count == 0) return;
+    if (count == 0)
+        return;
     const int64_t start = int64_t{record.dataOffset} + TablesOffset(record.lutType);
     const int64_t length = count * BytesPerValue(record.lutType);
     if (!SpanInside(buffer, start, length)) {
@@ -175,7 +179,8 @@ void EncodeLut(const LutRecord& record, ProfileBuffer& buffer) {
             *p++ = static_cast<uint8_t>(value & 0xFF);
         });
     } else {
-        ForEachTableValue(record, [&p](uint16_t value) { *p++ = static_cast<uint8_t>(value & 0xFF); });
+        ForEachTableValue(record,
+                          [&p](uint16_t value) { *p++ = static_cast<uint8_t>(value & 0xFF); });
     }
 }
 

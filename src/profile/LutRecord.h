@@ -38,14 +38,17 @@ struct LutRecord {
 template <typename Record, typename Visit>
 void ForEachTableValue(Record& record, Visit&& visit) {
     for (int t = 0; t < kChannels; ++t)
-        for (int e = 0; e < record.inEntries; ++e) visit(record.inTable[t][e]);
+        for (int e = 0; e < record.inEntries; ++e)
+            visit(record.inTable[t][e]);
     const int g = record.gridPoints;
     for (int i = 0; i < g; ++i)
         for (int j = 0; j < g; ++j)
             for (int k = 0; k < g; ++k)
-                for (int ch = 0; ch < kChannels; ++ch) visit(record.clut[ch][k][j][i]);
+                for (int ch = 0; ch < kChannels; ++ch)
+                    visit(record.clut[ch][k][j][i]);
     for (int t = 0; t < kChannels; ++t)
-        for (int e = 0; e < record.outEntries; ++e) visit(record.outTable[t][e]);
+        for (int e = 0; e < record.outEntries; ++e)
+            visit(record.outTable[t][e]);
 }
 
 // Number of values ForEachTableValue visits for these counts.
@@ -64,7 +67,11 @@ inline bool CountsWithinCapacity(const LutRecord& record) {
 }
 
 // Offset of the first table byte from the tag's start, and bytes per value.
-inline int TablesOffset(int32_t lutType) { return lutType == 2 ? 52 : 48; }
-inline int BytesPerValue(int32_t lutType) { return lutType == 2 ? 2 : 1; }
+inline int TablesOffset(int32_t lutType) {
+    return lutType == 2 ? 52 : 48;
+}
+inline int BytesPerValue(int32_t lutType) {
+    return lutType == 2 ? 2 : 1;
+}
 
 }  // namespace huecast

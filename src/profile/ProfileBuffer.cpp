@@ -42,7 +42,8 @@ std::string TagSignature(const ProfileBuffer& buffer, int32_t index) {
 
 int32_t FindTag(const ProfileBuffer& buffer, std::string_view signature) {
     for (int32_t i = 0; i < buffer.TagCount; ++i) {
-        if (TagSignature(buffer, i) == signature) return i;
+        if (TagSignature(buffer, i) == signature)
+            return i;
     }
     return -1;
 }

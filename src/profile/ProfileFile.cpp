@@ -3,8 +3,8 @@
 #include <string>
 
 #include "common/Errors.h"
-#include "common/Printable.h"
 #include "common/Messages.h"
+#include "common/Printable.h"
 #include "common/SafeFile.h"
 #include "profile/LutCodec.h"
 
@@ -13,9 +13,9 @@ namespace huecast {
 void ReadProfileFile(const std::filesystem::path& path, ProfileBuffer& buffer, LogSink& log) {
     const int64_t announced = FileSizeOf(path);
     if (announced > kMaxProfileBytes) {
-        throw FormatError(path.string() + " is too large for a profile: " +
-                          std::to_string(announced) + " bytes, at most " +
-                          std::to_string(kMaxProfileBytes) + " are loaded");
+        throw FormatError(path.string() +
+                          " is too large for a profile: " + std::to_string(announced) +
+                          " bytes, at most " + std::to_string(kMaxProfileBytes) + " are loaded");
     }
     log.Show();
     log.Clear();
@@ -35,10 +35,12 @@ void ReadProfileFile(const std::filesystem::path& path, ProfileBuffer& buffer, L
     buffer.TagCount = claimed <= room ? claimed : room;
     if (claimed > room) {
         log.Append("tag directory: " + std::to_string(claimed - room) + " of " +
-                   std::to_string(claimed) + " entries lie past the end of the file and were dropped");
+                   std::to_string(claimed) +
+                   " entries lie past the end of the file and were dropped");
     }
     // A signature is any four bytes: control bytes are shown escaped, never sent to a terminal.
-    for (int32_t i = 0; i < buffer.TagCount; ++i) log.Append(Printable(TagSignature(buffer, i)));
+    for (int32_t i = 0; i < buffer.TagCount; ++i)
+        log.Append(Printable(TagSignature(buffer, i)));
 }
 
 void LoadProfile(const std::filesystem::path& path, ProfileStore& store, LogSink& log) {
@@ -54,7 +56,8 @@ void EncodeProfile(ProfileStore& store) {
 }
 
 void SaveProfileFile(const std::filesystem::path& path, const ProfileBuffer& buffer) {
-    WriteFileReplacing(path, std::span(buffer.bytes.data(), static_cast<size_t>(buffer.ProfileSize)));
+    WriteFileReplacing(path,
+                       std::span(buffer.bytes.data(), static_cast<size_t>(buffer.ProfileSize)));
 }
 
 }  // namespace huecast

@@ -15,6 +15,8 @@ struct ProfileStore {
 
 // A load fills the buffer with at least a header and a directory: an empty buffer means that
 // nothing was loaded, and there is nothing to save, wipe or draw.
-inline bool ProfileLoaded(const ProfileStore& store) { return store.buffer.ProfileSize > 0; }
+inline bool ProfileLoaded(const ProfileStore& store) {
+    return store.buffer.ProfileSize > 0;
+}
 
 }  // namespace huecast

@@ -9,7 +9,8 @@ namespace huecast {
 std::optional<std::string> ReadSavePath(const std::filesystem::path& startupFolder) {
     const auto file = startupFolder / kSavePathFile;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) return std::nullopt;
+    if (!std::filesystem::exists(file, ec))
+        return std::nullopt;
     return ReadFirstLine(file);
 }
 

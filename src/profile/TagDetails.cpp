@@ -24,9 +24,11 @@ DataRange DataRangeOf(const ProfileBuffer& buffer, int32_t index) {
 
 std::string DetailLine(const LutRecord& record, const std::string& signature) {
     const int32_t g = record.gridPoints, out = record.outEntries;
-    return signature + ": " + (record.lutType == 2 ? "lut16" : "lut8") + ", 3 input and 3 output channels, " +
-           std::to_string(g) + (g == 1 ? " grid point, " : " grid points, ") + std::to_string(record.inEntries) +
-           " input and " + std::to_string(out) + (out == 1 ? " output table entry" : " output table entries");
+    return signature + ": " + (record.lutType == 2 ? "lut16" : "lut8") +
+           ", 3 input and 3 output channels, " + std::to_string(g) +
+           (g == 1 ? " grid point, " : " grid points, ") + std::to_string(record.inEntries) +
+           " input and " + std::to_string(out) +
+           (out == 1 ? " output table entry" : " output table entries");
 }
 
 void AddLines(const ProfileStore& store, const LutRecord& record, const std::string& signature,
@@ -71,14 +73,16 @@ std::string SharedDataLine(const ProfileBuffer& buffer, const std::string& signa
     return line;
 }
 
-bool TagDataChanged(const ProfileBuffer& buffer, const std::string& signature, const std::vector<uint8_t>& before,
-                    const std::vector<uint8_t>& after) {
+bool TagDataChanged(const ProfileBuffer& buffer, const std::string& signature,
+                    const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
     const int32_t index = FindTag(buffer, signature);
-    if (index < 0) return false;
+    if (index < 0)
+        return false;
     const DataRange range = DataRangeOf(buffer, index);
     const auto size = static_cast<int64_t>(std::min(before.size(), after.size()));
     const int64_t start = std::min(range.start, size), end = std::min(range.end, size);
-    if (before.size() != after.size()) return true;
+    if (before.size() != after.size())
+        return true;
     return !std::equal(before.begin() + start, before.begin() + end, after.begin() + start);
 }
 

@@ -23,8 +23,8 @@ std::string SharedSaveWarning(const ProfileBuffer& buffer, const std::string& si
 
 // Whether the bytes of tag `signature` (as `buffer`'s directory places them) differ between two
 // versions of the profile of the same layout.
-bool TagDataChanged(const ProfileBuffer& buffer, const std::string& signature, const std::vector<uint8_t>& before,
-                    const std::vector<uint8_t>& after);
+bool TagDataChanged(const ProfileBuffer& buffer, const std::string& signature,
+                    const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
 
 // For A2B0 and then B2A0: "A2B0: lut16, 3 input and 3 output channels, 33 grid points, 256
 // input and 4096 output table entries", followed by its SharedDataLine when it has one; or the

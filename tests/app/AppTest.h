@@ -18,7 +18,7 @@
 namespace huecast::app::test {
 
 class AppTest : public ::testing::Test {
-protected:
+  protected:
     AppTest() : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(dir.path());
         app = NewApp();
@@ -42,7 +42,8 @@ protected:
     QAction* Menu(const char* name) { return Find<QAction>(app->cm.get(), name); }
     std::vector<std::string> LogLines() {
         std::vector<std::string> lines;
-        for (const QString& line : app->textform->Lines()) lines.push_back(line.toStdString());
+        for (const QString& line : app->textform->Lines())
+            lines.push_back(line.toStdString());
         return lines;
     }
     void LoadProfileFile(const std::filesystem::path& path) {
@@ -54,7 +55,7 @@ protected:
     ScriptedToolkit toolkit;
     std::unique_ptr<HueCastApp> app;
 
-private:
+  private:
     std::filesystem::path previous_;
 };
 

@@ -24,8 +24,11 @@ using test::AppTest;
 // "none" or the shape of the application's override cursor now.
 std::string CursorNow() {
     const QCursor* cursor = QApplication::overrideCursor();
-    if (!cursor) return "none";
-    return cursor->shape() == Qt::WaitCursor ? "wait" : cursor->shape() == Qt::ArrowCursor ? "arrow" : "other";
+    if (!cursor)
+        return "none";
+    return cursor->shape() == Qt::WaitCursor    ? "wait"
+           : cursor->shape() == Qt::ArrowCursor ? "arrow"
+                                                : "other";
 }
 
 Bytes CompressedTiff() {
@@ -36,7 +39,9 @@ Bytes CompressedTiff() {
 
 TEST_F(AppTest, LongCommandsShowTheWaitCursorWhileTheyWorkAndAlwaysRestoreIt) {
     std::vector<std::string> atMessages, atLogLines;
-    toolkit.whileMessageShown = [&](const std::string& text) { atMessages.push_back(text + " @ " + CursorNow()); };
+    toolkit.whileMessageShown = [&](const std::string& text) {
+        atMessages.push_back(text + " @ " + CursorNow());
+    };
     QObject::connect(app->textform->Memo1, &QPlainTextEdit::textChanged, app->textform->Memo1,
                      [&] { atLogLines.push_back(CursorNow()); });
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
@@ -51,29 +56,36 @@ TEST_F(AppTest, LongCommandsShowTheWaitCursorWhileTheyWorkAndAlwaysRestoreIt) {
         bool logsWhileBusy;
     };
     const Case cases[] = {
-        {"Build Table without a profile", [&] { app->clutgen->Button1->click(); },
-         {"CLUT type 0 not supported (No profile loaded) @ wait"}, false},
+        {"Build Table without a profile",
+         [&] { app->clutgen->Button1->click(); },
+         {"CLUT type 0 not supported (No profile loaded) @ wait"},
+         false},
         {"Load profile", [&] { LoadProfileFile(dir / "p.icm"); }, {}, true},
-        {"Load profile of a missing file", [&] { LoadProfileFile(dir / "missing.icm"); },
-         {"File not found @ none"}, false},
+        {"Load profile of a missing file",
+         [&] { LoadProfileFile(dir / "missing.icm"); },
+         {"File not found @ none"},
+         false},
         {"Load Image",
          [&] {
              toolkit.openAnswers.push_back((dir / "photo.bmp").string());
              app->cm->Button1->click();
          },
-         {}, false},
+         {},
+         false},
         {"Load Image of a TIFF the reader refuses",
          [&] {
              toolkit.openAnswers.push_back((dir / "lzw.tif").string());
              app->cm->Button1->click();
          },
-         {std::string(msg::kTiffCompressed) + " @ wait"}, false},
+         {std::string(msg::kTiffCompressed) + " @ wait"},
+         false},
         {"Load Image of a missing file",
          [&] {
              toolkit.openAnswers.push_back((dir / "missing.bmp").string());
              app->cm->Button1->click();
          },
-         {"File not found @ none"}, false},
+         {"File not found @ none"},
+         false},
         {"PROCESS", [&] { app->cm->Button2->click(); }, {}, false},
         {"Build Table", [&] { app->clutgen->Button1->click(); }, {}, true},
         {"Save",
@@ -81,14 +93,16 @@ TEST_F(AppTest, LongCommandsShowTheWaitCursorWhileTheyWorkAndAlwaysRestoreIt) {
              toolkit.saveAnswers.push_back((dir / "saved.icm").string());
              Menu("Save1")->trigger();
          },
-         {folder + " @ none"}, true},
+         {folder + " @ none"},
+         true},
         {"Save on a full disk",
          [&] {
              toolkit.saveAnswers.push_back((dir / "full.icm").string());
              FileSizeLimit limit(1000);
              Menu("Save1")->trigger();
          },
-         {folder + " @ none", folder + " @ none", "Disk full @ none"}, false},
+         {folder + " @ none", folder + " @ none", "Disk full @ none"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +139,8 @@ TEST(QtToolkit, BoxesShowTheNormalPointerOverABusyCommand) {
         &context,
         [&] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
+            if (!box)
+                return;
             whileShown = CursorNow();
             box->accept();
         },

@@ -86,7 +86,8 @@ TEST_F(AppTest, FileFailuresNameTheFileAndWhatTheCommandWasDoing) {
         EXPECT_EQ(toolkit.messages, c.messages);
         ASSERT_EQ(toolkit.informativeTexts.size(), c.messages.size());
         EXPECT_EQ(toolkit.informativeTexts.back(), c.informativeText);
-        for (size_t i = 0; i + 1 < c.messages.size(); ++i) EXPECT_EQ(toolkit.informativeTexts[i], "");
+        for (size_t i = 0; i + 1 < c.messages.size(); ++i)
+            EXPECT_EQ(toolkit.informativeTexts[i], "");
         EXPECT_EQ(toolkit.messageWindows.back(), c.window);
         EXPECT_EQ(toolkit.CommandWindow(), nullptr) << "the command's window outlived the command";
     }
@@ -103,7 +104,8 @@ TEST(FileFailureDetail, NamesTheActivityWhenKnown) {
         {activity::kNone, "/a/p.icm", "File: /a/p.icm"},
         {activity::kSavingSettings, "", "While saving the settings."},
     };
-    for (const Case& c : cases) EXPECT_EQ(FileFailureDetail(c.activity, c.path), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(FileFailureDetail(c.activity, c.path), c.expected) << c.path;
 }
 
 // What the next modal box looked like; it is answered from inside its own event loop.
@@ -120,7 +122,8 @@ void AnswerNextBox(QObject* context, SeenBox& seen) {
         context,
         [&seen] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
+            if (!box)
+                return;
             seen.shown = true;
             seen.parent = box->parentWidget();
             seen.text = box->text();
@@ -156,7 +159,8 @@ TEST(QtToolkit, BoxesOpenOverTheCommandsWindowWithTheirInformativeTextAsPlainTex
 
     SeenBox withoutWindow;
     AnswerNextBox(&context, withoutWindow);
-    toolkit.ShowErrorBox("An error ocurred while downloading the version info.", "Reason: timed out");
+    toolkit.ShowErrorBox("An error ocurred while downloading the version info.",
+                         "Reason: timed out");
     ASSERT_TRUE(withoutWindow.shown);
     EXPECT_EQ(withoutWindow.parent, &mainWindow);
     EXPECT_EQ(withoutWindow.icon, QMessageBox::Critical);

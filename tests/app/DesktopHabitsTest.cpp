@@ -24,7 +24,7 @@ using namespace huecast::test;
 using test::AppTest;
 
 class DesktopTest : public AppTest {
-protected:
+  protected:
     DesktopTest() {
         WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
         WriteLcmsSrgbLutProfile(dir / "q.icm", 5);
@@ -133,7 +133,8 @@ TEST_F(DesktopTest, TheLogIsReadOnlyAndAFileDroppedOnItLoads) {
 
 TEST_F(DesktopTest, OpenRecentCutsLongPathsAndKeepsTheWholeOneAsTip) {
     std::filesystem::path deep = dir.path();
-    for (int i = 0; i < 12; ++i) deep /= std::string(40, char('a' + i));
+    for (int i = 0; i < 12; ++i)
+        deep /= std::string(40, char('a' + i));
     std::filesystem::create_directories(deep);
     std::filesystem::copy_file(dir / "p.icm", deep / "p.icm");
     LoadProfileFile(deep / "p.icm");

@@ -2,8 +2,8 @@
 // the test's own settings folder (see AppTest), never in the user's.
 #include <gtest/gtest.h>
 
-#include <QMenu>
 #include <sys/stat.h>
+#include <QMenu>
 
 #include "AppTest.h"
 #include "app/RecentProfiles.h"
@@ -31,22 +31,30 @@ TEST(WithRecentFirst, PutsTheNewestFirstOnceAndKeepsEight) {
     const Case cases[] = {
         {"first", {}, "/p/a.icm", {"/p/a.icm"}},
         {"new", {"/p/1.icm"}, "/p/a.icm", {"/p/a.icm", "/p/1.icm"}},
-        {"again", {"/p/1.icm", "/p/2.icm", "/p/3.icm"}, "/p/3.icm", {"/p/3.icm", "/p/1.icm", "/p/2.icm"}},
-        {"same file, other spelling", {"/p/1.icm", "/p/2.icm"}, "/p/x/../2.icm", {"/p/2.icm", "/p/1.icm"}},
+        {"again",
+         {"/p/1.icm", "/p/2.icm", "/p/3.icm"},
+         "/p/3.icm",
+         {"/p/3.icm", "/p/1.icm", "/p/2.icm"}},
+        {"same file, other spelling",
+         {"/p/1.icm", "/p/2.icm"},
+         "/p/x/../2.icm",
+         {"/p/2.icm", "/p/1.icm"}},
         {"ninth", eight, "/p/9.icm", QStringList{"/p/9.icm"} + eight.mid(0, 7)},
         {"again when full", eight, "/p/8.icm", QStringList{"/p/8.icm"} + eight.mid(0, 7)},
     };
-    for (const Case& c : cases) EXPECT_EQ(WithRecentFirst(c.recent, c.loaded), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(WithRecentFirst(c.recent, c.loaded), c.expected) << c.name;
 }
 
 class FileMenuTest : public AppTest {
-protected:
+  protected:
     QMenu* Recent() { return Find<QMenu>(app->cm.get(), "OpenRecent1"); }
     // The recent items as the menu shows them when it opens.
     QStringList RecentItems() {
         emit Recent()->aboutToShow();
         QStringList items;
-        for (QAction* item : Recent()->actions()) items << item->text();
+        for (QAction* item : Recent()->actions())
+            items << item->text();
         return items;
     }
     std::string Profile(int n) {
@@ -64,8 +72,10 @@ TEST_F(FileMenuTest, OpenRecentListsTheLastEightProfilesNewestFirstAcrossRuns) {
     EXPECT_FALSE(Recent()->isEnabled());
     EXPECT_EQ(RecentItems(), QStringList{});
     WriteLcmsLutProfile(Profile(1), {.gridPoints = 3});
-    for (int n = 2; n <= 9; ++n) std::filesystem::copy_file(Profile(1), Profile(n));
-    for (int n = 1; n <= 9; ++n) LoadProfileFile(Profile(n));
+    for (int n = 2; n <= 9; ++n)
+        std::filesystem::copy_file(Profile(1), Profile(n));
+    for (int n = 1; n <= 9; ++n)
+        LoadProfileFile(Profile(n));
     LoadProfileFile(dir / "missing.icm");  // a failed load is not remembered
     LoadProfileFile(Profile(5));
 
@@ -145,7 +155,11 @@ TEST_F(FileMenuTest, SaveImageWritesTheShownPictureInFourFormats) {
         {"the processed picture as BMP", true, "processed.bmp", "bmp", {}},
         {"the processed picture as TIFF", true, "processed.tif", "tif", {}},
         {"the processed picture as JPEG", true, "processed.jpg", "jpg", {}},
-        {"a type not written here", true, "processed.gif", nullptr, {"Unsupported image type .gif"}},
+        {"a type not written here",
+         true,
+         "processed.gif",
+         nullptr,
+         {"Unsupported image type .gif"}},
         {"into a missing folder", true, "no-such-folder/x.png", nullptr, {"File not found"}},
     };
     for (const Case& c : cases) {
@@ -159,7 +173,8 @@ TEST_F(FileMenuTest, SaveImageWritesTheShownPictureInFourFormats) {
         toolkit.informativeTexts.clear();
         toolkit.saveAnswers.push_back((dir / c.file).string());
         saveImage->trigger();
-        EXPECT_EQ(toolkit.saveDialogs.back().filter, "Ping|*.png|BitMap|*.bmp|Tiff|*.tif *.tiff|Jpeg|*.jpg *.jpeg");
+        EXPECT_EQ(toolkit.saveDialogs.back().filter,
+                  "Ping|*.png|BitMap|*.bmp|Tiff|*.tif *.tiff|Jpeg|*.jpg *.jpeg");
         EXPECT_EQ(toolkit.saveDialogs.back().defaultExtension, "png");
         EXPECT_EQ(toolkit.messages, c.messages);
         if (c.format) {
@@ -169,7 +184,8 @@ TEST_F(FileMenuTest, SaveImageWritesTheShownPictureInFourFormats) {
             const Raster& shown = app->cm->Image2->raster();
             ASSERT_EQ(back.bytes.size(), shown.bytes.size());
             int worst = 0;  // JPEG is lossy; the others come back exactly
-            for (size_t i = 0; i < back.bytes.size(); ++i) worst = std::max(worst, std::abs(back.bytes[i] - shown.bytes[i]));
+            for (size_t i = 0; i < back.bytes.size(); ++i)
+                worst = std::max(worst, std::abs(back.bytes[i] - shown.bytes[i]));
             EXPECT_LE(worst, std::string(c.format) == "jpg" ? 16 : 0);
         } else {
             EXPECT_FALSE(std::filesystem::exists(dir / c.file));
@@ -191,7 +207,9 @@ TEST_F(FileMenuTest, SaveImageWritesThePngResolutionTheCommandLineWrites) {
     const size_t at = text.find("pHYs");
     ASSERT_NE(at, std::string::npos);
     const Bytes expected = {0, 0, 0x0F, 0x61, 0, 0, 0x0F, 0x61, 1};  // 3937 dots per metre, twice
-    EXPECT_EQ(Bytes(png.begin() + static_cast<std::ptrdiff_t>(at) + 4, png.begin() + static_cast<std::ptrdiff_t>(at) + 13), expected);
+    EXPECT_EQ(Bytes(png.begin() + static_cast<std::ptrdiff_t>(at) + 4,
+                    png.begin() + static_cast<std::ptrdiff_t>(at) + 13),
+              expected);
 }
 
 }  // namespace

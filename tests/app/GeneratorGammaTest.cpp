@@ -14,7 +14,7 @@ namespace {
 using test::AppTest;
 
 class GammaTest : public AppTest {
-protected:
+  protected:
     GammaTest() {
         app->cm->Button5->click();
         // As a real box does, each box takes the focus from the field, which clamps its text.
@@ -28,7 +28,9 @@ protected:
         Raster gray, saturation, hue;
         bool operator==(const Previews&) const = default;
     };
-    Previews Shown() const { return {gen.GrayBalanceImage->raster(), gen.Image1->raster(), gen.Image2->raster()}; }
+    Previews Shown() const {
+        return {gen.GrayBalanceImage->raster(), gen.Image1->raster(), gen.Image2->raster()};
+    }
 
     // Empties the field with the keyboard, then types `keys`, as a user edits it.
     void Retype(const char* keys) {
@@ -44,8 +46,8 @@ protected:
 TEST_F(GammaTest, PreviewsWaitForANumberAndAZeroGammaShowsOneBoxNamingTheField) {
     struct Case {
         const char* keys;
-        bool zero;       // one box for the whole edit, previews as they were
-        bool redrawn;    // the previews show the new gamma
+        bool zero;     // one box for the whole edit, previews as they were
+        bool redrawn;  // the previews show the new gamma
     };
     const Case cases[] = {
         {"", false, false},   {"x", false, false},  {"-", false, false}, {"x1", false, false},
@@ -63,7 +65,8 @@ TEST_F(GammaTest, PreviewsWaitForANumberAndAZeroGammaShowsOneBoxNamingTheField) 
         Retype(c.keys);
 
         if (c.zero) {
-            EXPECT_EQ(toolkit.messages, std::vector<std::string>{"Floating point division by zero"});
+            EXPECT_EQ(toolkit.messages,
+                      std::vector<std::string>{"Floating point division by zero"});
             EXPECT_EQ(toolkit.informativeTexts, std::vector<std::string>{"Gamma*100 is 0"});
             EXPECT_EQ(toolkit.messageWindows, std::vector<QWidget*>{&gen});
         } else {

@@ -28,8 +28,9 @@ TEST_F(AppTest, StartsWithOnlyTheMainWindowAndItsStartValues) {
     Tcm& cm = *app->cm;
     EXPECT_TRUE(cm.windowTitle().startsWith("color space tester"));
     const std::pair<QWidget*, const char*> windows[] = {
-        {app->yesorno.get(), "Yes or No"}, {app->textform.get(), "text form"}, {app->curve.get(), "curve"},
-        {app->slice.get(), "slice"},       {app->labslice.get(), "labslice"},  {app->clutgen.get(), "3d CLUT generator"},
+        {app->yesorno.get(), "Yes or No"}, {app->textform.get(), "text form"},
+        {app->curve.get(), "curve"},       {app->slice.get(), "slice"},
+        {app->labslice.get(), "labslice"}, {app->clutgen.get(), "3d CLUT generator"},
     };
     for (auto [window, caption] : windows) {
         EXPECT_FALSE(window->isVisible()) << caption;
@@ -50,10 +51,13 @@ TEST_F(AppTest, StartsWithOnlyTheMainWindowAndItsStartValues) {
     EXPECT_TRUE(app->context.workspace.registers.LabMode);
     EXPECT_EQ(app->context.workspace.startupFolder, dir.path());
     QStringList menus;
-    for (QAction* a : cm.menuBar()->actions()) menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"&File", "&show", "&edit", "&debug", "&About"}));  // shown without the &
-    for (const char* name : {"Save1", "a2bin1", "a2bout1", "N2abslice1", "clutb2a1", "b2aOut1", "slice1", "a2bInLUT1",
-                             "a2bOutLUT1", "b2aInLUT1", "b2aOutLUT1", "b2a3dCLUT1", "LAB1", "XYZ1", "CheckUpdate1", "About2"})
+    for (QAction* a : cm.menuBar()->actions())
+        menus << a->text();
+    EXPECT_EQ(menus,
+              (QStringList{"&File", "&show", "&edit", "&debug", "&About"}));  // shown without the &
+    for (const char* name : {"Save1", "a2bin1", "a2bout1", "N2abslice1", "clutb2a1", "b2aOut1",
+                             "slice1", "a2bInLUT1", "a2bOutLUT1", "b2aInLUT1", "b2aOutLUT1",
+                             "b2a3dCLUT1", "LAB1", "XYZ1", "CheckUpdate1", "About2"})
         Menu(name);
 }
 
@@ -69,7 +73,8 @@ TEST_F(AppTest, TheUsersRoadFromProfileToSavedClut) {
     EXPECT_EQ(log[7], "done");
     EXPECT_TRUE(app->textform->isVisible());
     EXPECT_EQ(app->cm->tagcntLab->text(), "Tag Count = 2");
-    EXPECT_EQ(app->cm->Profname->text().toStdString(), "Profile - " + (dir / "printer.icm").string());
+    EXPECT_EQ(app->cm->Profname->text().toStdString(),
+              "Profile - " + (dir / "printer.icm").string());
     EXPECT_TRUE(app->slice->isVisible());
     EXPECT_EQ(app->slice->Image1->raster().width, 90);
 
@@ -120,7 +125,8 @@ TEST_F(AppTest, TheUsersRoadFromProfileToSavedClut) {
     const LcmsLut saved = ReadLcmsLut(dir / "out" / "edited.icm", false);
     for (const auto& node : saved.nodes) {
         const auto [i, j, k] = node.index;
-        for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(node.value[ch], ws.profile->b2a.clut[ch][k][j][i]);
+        for (int ch = 0; ch < 3; ++ch)
+            ASSERT_EQ(node.value[ch], ws.profile->b2a.clut[ch][k][j][i]);
     }
 
     // The next save offers the remembered folder and shows it before the dialog.
@@ -143,8 +149,9 @@ TEST_F(AppTest, FailingCommandsShowTheirMessageAndChangeNothingElse) {
     EXPECT_EQ(app->cm->tagcntLab->text(), "Tag Count = 2");
 
     toolkit.messages.clear();
-    WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a', 's', 't', '3', '\r', '\n', 'g', 'a', 'm', 'm', 'a', '\r', '\n',
-                                 '3', '0', '0', '\r', '\n', 't', 'r', 'i', 'm', '\r', '\n', 'x', '\r', '\n'});
+    WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a',  's',  't', '3',  '\r', '\n', 'g',
+                                 'a', 'm', 'm', 'a', '\r', '\n', '3', '0',  '0',  '\r', '\n',
+                                 't', 'r', 'i', 'm', '\r', '\n', 'x', '\r', '\n'});
     toolkit.openAnswers.push_back((dir / "bad.ini").string());
     app->clutgen->Button2->click();
     EXPECT_EQ(toolkit.messages, (std::vector<std::string>{"cast3", "Invalid numeric input"}));
@@ -322,17 +329,20 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
 
     Bytes curve(64, 0);
     std::copy_n("curv", 4, curve.begin());
-    WriteBytes(dir / "half.icm", BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))}, {"B2A0", curve}}));
+    WriteBytes(dir / "half.icm",
+               BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))}, {"B2A0", curve}}));
     LoadProfileFile(dir / "half.icm");
     toolkit.messages.clear();
     const LutRecord b2aBefore = app->context.workspace.profile->b2a;
     Menu("b2aInLUT1")->trigger();
     EXPECT_EQ(toolkit.messages,
-              std::vector<std::string>{"B2A0 refused: type 'curv' is neither mft1 nor mft2, nothing to wipe"});
+              std::vector<std::string>{
+                  "B2A0 refused: type 'curv' is neither mft1 nor mft2, nothing to wipe"});
     EXPECT_EQ(app->context.workspace.profile->b2a.inTable, b2aBefore.inTable);
 
     // The views of a refused tag open empty and say why.
-    const std::string refused = " (B2A0 refused: type 'curv' is neither mft1 nor mft2), nothing to draw";
+    const std::string refused =
+        " (B2A0 refused: type 'curv' is neither mft1 nor mft2), nothing to draw";
     const std::pair<const char*, std::string> views[] = {
         {"a2bin1", ""},
         {"b2aOut1", "B2A0 has no output table entries" + refused},
@@ -342,8 +352,8 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
     for (const auto& [item, message] : views) {
         toolkit.messages.clear();
         Menu(item)->trigger();
-        EXPECT_EQ(toolkit.messages, message.empty() ? std::vector<std::string>{}
-                                                    : std::vector<std::string>{message})
+        EXPECT_EQ(toolkit.messages,
+                  message.empty() ? std::vector<std::string>{} : std::vector<std::string>{message})
             << item;
     }
 
@@ -357,7 +367,9 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
     Menu("details1")->trigger();
     const std::vector<std::string> details = LogLines();
     ASSERT_GE(details.size(), 2u);
-    EXPECT_EQ(details[details.size() - 2], "A2B0: lut16, 3 input and 3 output channels, 2 grid points, 2 input and 2 output table entries");
+    EXPECT_EQ(details[details.size() - 2],
+              "A2B0: lut16, 3 input and 3 output channels, 2 grid points, 2 input and 2 output "
+              "table entries");
     EXPECT_EQ(details.back(), "B2A0 refused: type 'curv' is neither mft1 nor mft2");
 
     toolkit.messages.clear();
@@ -396,7 +408,7 @@ TEST(SpinEdit, HoldsAnIntegerOnlyWhileItsTextIsOne) {
     QWidget parent;
     SpinEdit spin(&parent, 0, 0, 200, 0);
     const std::pair<const char*, bool> cases[] = {
-        {"", false}, {"-", false}, {"x", false}, {"12x", false}, {"1.5", false},
+        {"", false}, {"-", false}, {"x", false},  {"12x", false}, {"1.5", false},
         {"0", true}, {"-3", true}, {" 7 ", true}, {"+4", true},
     };
     for (auto [text, integer] : cases) {

@@ -56,7 +56,8 @@ TEST_F(AppTest, AFailedImageLoadChangesNoPicture) {
         toolkit.openAnswers.push_back((dir / name).string());
         app->cm->Button1->click();
         EXPECT_EQ(toolkit.messages.size(), 1u);
-        EXPECT_EQ(toolkit.informativeTexts.back(), "While loading the image: " + (dir / name).string());
+        EXPECT_EQ(toolkit.informativeTexts.back(),
+                  "While loading the image: " + (dir / name).string());
         EXPECT_EQ(app->cm->Image1->raster(), shown);
         EXPECT_EQ(app->cm->Image2->raster(), processed);
     }

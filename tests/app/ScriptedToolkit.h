@@ -13,7 +13,7 @@
 namespace huecast::app::test {
 
 class ScriptedToolkit : public Toolkit {
-public:
+  public:
     // Answers, consumed in order; a dialog with no answer left counts as cancelled.
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
@@ -54,29 +54,34 @@ public:
         messages.emplace_back(text);
         informativeTexts.emplace_back(informativeText);
         messageWindows.push_back(CommandWindow());
-        if (whileMessageShown) whileMessageShown(messages.back());
+        if (whileMessageShown)
+            whileMessageShown(messages.back());
     }
     void ShowErrorBox(std::string_view text, std::string_view informativeText) override {
         errorBoxes.emplace_back(text);
         errorInformativeTexts.emplace_back(informativeText);
     }
-    bool AskYesOrNo(const std::string& caption, const std::string& line1, const std::string& line2) override {
+    bool AskYesOrNo(const std::string& caption, const std::string& line1,
+                    const std::string& line2) override {
         questions.push_back({caption, line1, line2});
-        if (yesNoAnswers.empty()) return false;
+        if (yesNoAnswers.empty())
+            return false;
         const bool answer = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return answer;
     }
     bool AskToProceed(std::string_view question, const std::string&) override {
         proceedQuestions.emplace_back(question);
-        if (proceedAnswers.empty()) return false;
+        if (proceedAnswers.empty())
+            return false;
         const bool answer = proceedAnswers.front();
         proceedAnswers.pop_front();
         return answer;
     }
     UnsavedAnswer AskSaveDiscardCancel(std::string_view question) override {
         unsavedQuestions.emplace_back(question);
-        if (unsavedAnswers.empty()) return UnsavedAnswer::kDiscard;
+        if (unsavedAnswers.empty())
+            return UnsavedAnswer::kDiscard;
         const UnsavedAnswer answer = unsavedAnswers.front();
         unsavedAnswers.pop_front();
         return answer;
@@ -85,18 +90,19 @@ public:
         return std::make_unique<Progress>(cancelProgressAfterUpdates);
     }
 
-private:
+  private:
     class Progress : public ProgressReporter {
-    public:
+      public:
         explicit Progress(int cancelAfter) : left_(cancelAfter) {}
         bool Update(int64_t, int64_t) override { return left_ < 0 || left_-- > 0; }
 
-    private:
+      private:
         int left_;
     };
 
     static std::optional<std::string> Next(std::deque<std::optional<std::string>>& answers) {
-        if (answers.empty()) return std::nullopt;
+        if (answers.empty())
+            return std::nullopt;
         auto answer = answers.front();
         answers.pop_front();
         return answer;

@@ -47,7 +47,9 @@ std::string ChainFile(int number) {
     return test::Concat({"chain-", std::to_string(number), ".txt"});
 }
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 std::vector<std::string> FilesIn(const fs::path& folder) {
     std::vector<std::string> names;
@@ -77,7 +79,7 @@ void ExpectDownloadFailureDetail(const std::vector<std::string>& informativeText
 }
 
 class UpdateCheckTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         scratch_ = new test::TempDir;
         fs::create_directory(*scratch_ / "www");
@@ -160,7 +162,8 @@ TEST_F(UpdateCheckTest, SameOrOlderVersionIsReported) {
 
 TEST_F(UpdateCheckTest, NewerVersionIsOfferedAndItsArchiveDownloaded) {
     std::string archive(300000, '\0');
-    for (size_t i = 0; i < archive.size(); ++i) archive[i] = static_cast<char>((i * 7919) % 256);
+    for (size_t i = 0; i < archive.size(); ++i)
+        archive[i] = static_cast<char>((i * 7919) % 256);
     const std::string archiveUrl = Serve("huecast-1.301.zip", archive);
     workspace.updateAddress = Serve("hcversion.txt", NewerRelease(archiveUrl));
     const fs::path target = downloads / "huecast-1.301.zip";
@@ -206,7 +209,8 @@ TEST_F(UpdateCheckTest, DecliningOrCancellingTheSaveDialogEndsWithoutMessage) {
         SCOPED_TRACE(c.name);
         test::ScriptedToolkit user;
         user.yesNoAnswers = {c.load};
-        if (c.load) user.saveAnswers = {c.saveAnswer};
+        if (c.load)
+            user.saveAnswers = {c.saveAnswer};
         CheckUpdate(workspace, user, downloader);
         EXPECT_EQ(user.events, c.events);
         EXPECT_TRUE(FilesIn(downloads).empty());
@@ -268,7 +272,8 @@ TEST_F(UpdateCheckTest, SaveDialogStartsInTheLastProfileFolderElseTheStartupFold
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(startup / kSavePathFile);
-        if (c.savePath) test::WriteBytes(startup / kSavePathFile, Bytes(*c.savePath));
+        if (c.savePath)
+            test::WriteBytes(startup / kSavePathFile, Bytes(*c.savePath));
         test::ScriptedToolkit user;
         user.yesNoAnswers = {true};
         user.saveAnswers = {std::nullopt};
@@ -289,9 +294,11 @@ TEST_F(UpdateCheckTest, FailedArchiveDownloadShowsErrorAndKeepsTheOlderFile) {
     };
     const Case cases[] = {
         {UrlOf("missing.zip"), "404"},
-        {test::LocalUrl(closedPort, "huecast-1.301.zip"), test::Concat({"port ", std::to_string(closedPort)})},
+        {test::LocalUrl(closedPort, "huecast-1.301.zip"),
+         test::Concat({"port ", std::to_string(closedPort)})},
         {test::Concat({"file://", localArchive.string()}), "file"},
-        {test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/huecast-1.301.zip"}), "ftp"},
+        {test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/huecast-1.301.zip"}),
+         "ftp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archiveUrl);
@@ -301,10 +308,9 @@ TEST_F(UpdateCheckTest, FailedArchiveDownloadShowsErrorAndKeepsTheOlderFile) {
         user.yesNoAnswers = {true};
         user.saveAnswers = {target.string()};
         CheckUpdate(workspace, user, downloader);
-        EXPECT_EQ(user.events,
-                  (std::vector<std::string>{kChecking, "question: Version 1.301 available",
-                                            "save: huecast-1.301.zip", kDownloading,
-                                            kArchiveFailed}));
+        EXPECT_EQ(user.events, (std::vector<std::string>{
+                                   kChecking, "question: Version 1.301 available",
+                                   "save: huecast-1.301.zip", kDownloading, kArchiveFailed}));
         ExpectDownloadFailureDetail(user.errorInformativeTexts, c.archiveUrl, c.reasonPart);
         EXPECT_EQ(test::ReadText(target), "older archive");
         EXPECT_EQ(FilesIn(downloads), std::vector<std::string>{"huecast-1.301.zip"});
@@ -337,9 +343,11 @@ TEST_F(UpdateCheckTest, FailedVersionDownloadShowsErrorAndKeepsTheOlderVersionFi
     };
     const Case cases[] = {
         {UrlOf("missing.txt"), "404"},
-        {test::LocalUrl(closedPort, "hcversion.txt"), test::Concat({"port ", std::to_string(closedPort)})},
+        {test::LocalUrl(closedPort, "hcversion.txt"),
+         test::Concat({"port ", std::to_string(closedPort)})},
         {test::Concat({"file://", localVersion.string()}), "file"},
-        {test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/hcversion.txt"}), "ftp"},
+        {test::Concat({"ftp://127.0.0.1:", std::to_string(server_->port()), "/hcversion.txt"}),
+         "ftp"},
         {"", "URL"},
     };
     for (const Case& c : cases) {
@@ -517,7 +525,8 @@ TEST_F(UpdateCheckTest, RedirectionToAnAddressThatIsNotWebIsRefusedBeforeItIsWri
             const std::string hostile =
                 Serve("hostile.txt", test::Concat({"9.9\r\nredirect\r\n", address, "\r\n"}));
             const std::string updateUrl = test::Concat({hostile, "\r\n"});
-            if (hadUpdateUrl) test::WriteBytes(startup / kUpdateUrlFileName, Bytes(updateUrl));
+            if (hadUpdateUrl)
+                test::WriteBytes(startup / kUpdateUrlFileName, Bytes(updateUrl));
             workspace.updateAddress = hadUpdateUrl ? Nowhere() : hostile;
             test::ScriptedToolkit user;
 

@@ -18,7 +18,8 @@ TEST_F(AppTest, TheQuestionShowsTheVersionFilesLinesAsTheyStand) {
     QtToolkit qt;
     qt.SetWindows(app->cm.get(), app->yesorno.get());
     const char* const lines[][2] = {
-        {"<b>HueCast 1.4</b> is <font color=red>out</font>", "<a href=\"http://example.org\">get it</a>"},
+        {"<b>HueCast 1.4</b> is <font color=red>out</font>",
+         "<a href=\"http://example.org\">get it</a>"},
         {"<h1>Big</h1>", "plain & simple < 2"},
     };
     for (const auto& line : lines) {
@@ -31,7 +32,8 @@ TEST_F(AppTest, TheQuestionShowsTheVersionFilesLinesAsTheyStand) {
                 ASSERT_EQ(QApplication::activeModalWidget(), app->yesorno.get());
                 seen = true;
                 for (QLabel* label : {app->yesorno->Label1, app->yesorno->Label2})
-                    EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+                    EXPECT_EQ(label->textFormat(), Qt::PlainText)
+                        << label->objectName().toStdString();
                 EXPECT_EQ(app->yesorno->Label1->text(), line[0]);
                 EXPECT_EQ(app->yesorno->Label2->text(), line[1]);
                 app->yesorno->reject();
@@ -57,7 +59,8 @@ TEST_F(AppTest, NoOtherWindowRunsACommandWhileADownloadShowsItsProgress) {
     app->cm->Button5->click();
     Tclutgen& generator = *app->clutgen;
     QApplication::processEvents();
-    const std::string refused = "CLUT type 0 not supported (No profile loaded)";  // Build Table with no profile loaded
+    const std::string refused =
+        "CLUT type 0 not supported (No profile loaded)";  // Build Table with no profile loaded
 
     auto progress = qt.BeginProgress("Downloading the update...");
     auto* dialog = app->cm->findChild<QProgressDialog*>("Progress");

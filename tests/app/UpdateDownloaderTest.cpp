@@ -79,13 +79,14 @@ Server(("127.0.0.1", int(sys.argv[1])), Handler).serve_forever()
 )PY";
 
 class RecordingProgress : public ProgressReporter {
-public:
+  public:
     bool Update(int64_t done, int64_t total) override {
         EXPECT_GE(done, lastDone) << "progress went backwards";
         lastDone = done;
         lastTotal = total;
         ++calls;
-        if (throwOnUpdate) throw std::runtime_error("reporter failed");
+        if (throwOnUpdate)
+            throw std::runtime_error("reporter failed");
         return true;
     }
     int calls = 0;
@@ -95,7 +96,7 @@ public:
 };
 
 class CurlDownloaderTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         scratch_ = new test::TempDir;
         const std::filesystem::path script = *scratch_ / "server.py";
@@ -213,7 +214,8 @@ TEST_F(CurlDownloaderTest, ReplacesTheOlderFileAndReportsProgressToTheEnd) {
 
     const std::vector<uint8_t> body = test::ReadBytes(destination);
     ASSERT_EQ(body.size(), 300000u);
-    for (size_t i = 0; i < body.size(); ++i) ASSERT_EQ(body[i], i % 251) << "byte " << i;
+    for (size_t i = 0; i < body.size(); ++i)
+        ASSERT_EQ(body[i], i % 251) << "byte " << i;
     EXPECT_GE(progress.calls, 1);
     EXPECT_EQ(progress.lastDone, 300000);
     EXPECT_EQ(progress.lastTotal, 300000);

@@ -17,7 +17,7 @@
 namespace huecast::test {
 
 class ScriptedToolkit : public app::Toolkit {
-public:
+  public:
     struct Question {
         std::string caption, line1, line2;
     };
@@ -110,9 +110,9 @@ public:
         return std::make_unique<Progress>(*this, cancelAt);
     }
 
-private:
+  private:
     class Progress : public app::ProgressReporter {
-    public:
+      public:
         Progress(ScriptedToolkit& owner, int cancelAt) : owner_(owner), cancelAt_(cancelAt) {
             ++owner_.openProgress_;
         }
@@ -128,7 +128,7 @@ private:
             return !cancelled_;
         }
 
-    private:
+      private:
         ScriptedToolkit& owner_;
         int cancelAt_;
         int calls_ = 0;

@@ -32,7 +32,8 @@ sockaddr_in LoopbackAddress(int port) {
 
 bool Accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     const sockaddr_in address = LoopbackAddress(port);
     const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
@@ -47,23 +48,27 @@ bool HasExited(pid_t pid) {
 // Everything the child needs is prepared before fork: after it only async-signal-safe calls.
 pid_t Spawn(const std::vector<std::string>& args, const std::filesystem::path& logFile) {
     std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const std::string log = logFile.string();
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid < 0)
+        throw std::runtime_error("fork failed");
     if (pid == 0) {
         // A test that dies must not leave its server running.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(127);
+        if (::getppid() != parent)
+            ::_exit(127);
         const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         const int in = ::open("/dev/null", O_RDONLY);
         if (out >= 0) {
             ::dup2(out, STDOUT_FILENO);
             ::dup2(out, STDERR_FILENO);
         }
-        if (in >= 0) ::dup2(in, STDIN_FILENO);
+        if (in >= 0)
+            ::dup2(in, STDIN_FILENO);
         ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
@@ -80,7 +85,8 @@ void Stop(pid_t pid) {
 
 int UnusedLocalPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) throw std::runtime_error("socket failed");
+    if (fd < 0)
+        throw std::runtime_error("socket failed");
     sockaddr_in address = LoopbackAddress(0);
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
@@ -94,7 +100,8 @@ int UnusedLocalPort() {
 
 std::string Concat(std::initializer_list<std::string_view> parts) {
     std::string text;
-    for (std::string_view part : parts) text += part;
+    for (std::string_view part : parts)
+        text += part;
     return text;
 }
 
@@ -124,17 +131,20 @@ LocalHttpServer LocalHttpServer::Start(const std::vector<std::string>& args,
         const int port = UnusedLocalPort();
         std::vector<std::string> command = args;
         for (std::string& arg : command) {
-            if (arg == "{port}") arg = std::to_string(port);
+            if (arg == "{port}")
+                arg = std::to_string(port);
         }
         const pid_t pid = Spawn(command, logFile);
         bool exited = false;
         for (int poll = 0; poll < kReadinessPolls && !exited; ++poll) {
             exited = HasExited(pid);
-            if (!exited && Accepts(port)) return LocalHttpServer(pid, port);
+            if (!exited && Accepts(port))
+                return LocalHttpServer(pid, port);
             std::this_thread::sleep_for(kPollInterval);
         }
         // A reaped child's id may already belong to another process.
-        if (!exited) Stop(pid);
+        if (!exited)
+            Stop(pid);
     }
     throw std::runtime_error(
         Concat({"the local HTTP server did not start; see ", logFile.string()}));
@@ -146,9 +156,12 @@ LocalHttpServer::LocalHttpServer(LocalHttpServer&& other) noexcept
 }
 
 LocalHttpServer::~LocalHttpServer() {
-    if (pid_ > 0) Stop(pid_);
+    if (pid_ > 0)
+        Stop(pid_);
 }
 
-std::string LocalHttpServer::Url(const std::string& path) const { return LocalUrl(port_, path); }
+std::string LocalHttpServer::Url(const std::string& path) const {
+    return LocalUrl(port_, path);
+}
 
 }  // namespace huecast::test

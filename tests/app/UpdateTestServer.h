@@ -13,7 +13,7 @@
 namespace huecast::test {
 
 class LocalHttpServer {
-public:
+  public:
     // python3 -m http.server serving `folder`.
     static LocalHttpServer ServeFolder(const std::filesystem::path& folder,
                                        const std::filesystem::path& logFile);
@@ -31,7 +31,7 @@ public:
     // "http://127.0.0.1:PORT/" followed by `path`.
     std::string Url(const std::string& path) const;
 
-private:
+  private:
     LocalHttpServer(pid_t pid, int port) : pid_(pid), port_(port) {}
     // Starts the command (with "{port}" in `args` replaced) and waits until it accepts.
     static LocalHttpServer Start(const std::vector<std::string>& args,

@@ -23,21 +23,33 @@ struct ParseCase {
 std::vector<ParseCase> ParseCases() {
     const std::string zeros63(63, '0');
     return {
-        {"crlf file", "1.3\r\nupdate.zip\r\nhttp://h/u.zip\r\nNew release\r\nwith fixes\r\n", 1.3,
+        {"crlf file",
+         "1.3\r\nupdate.zip\r\nhttp://h/u.zip\r\nNew release\r\nwith fixes\r\n",
+         1.3,
          {"update.zip", "http://h/u.zip", "New release", "with fixes"}},
-        {"lf file", "1.4\nupdate14.zip\nhttp://h/u14.zip\nfirst\nsecond\n", 1.4,
+        {"lf file",
+         "1.4\nupdate14.zip\nhttp://h/u14.zip\nfirst\nsecond\n",
+         1.4,
          {"update14.zip", "http://h/u14.zip", "first", "second"}},
         {"lone cr", "1.4\rname\raddress\r", 1.4, {"name", "address", "", ""}},
-        {"blanks and line ends before the number", " \t\r\n\r\n\x01\x1f  1.5\r\nname\r\n", 1.5,
+        {"blanks and line ends before the number",
+         " \t\r\n\r\n\x01\x1f  1.5\r\nname\r\n",
+         1.5,
          {"name", "", "", ""}},
-        {"rest of the number's line ignored", "1.5 beta 4.5\r\nname\r\n", 1.5,
+        {"rest of the number's line ignored",
+         "1.5 beta 4.5\r\nname\r\n",
+         1.5,
          {"name", "", "", ""}},
         {"tab after the number", "2\tx\r\nname", 2, {"name", "", "", ""}},
         {"missing lines are empty", "1.3\r\nonly two\r\n", 1.3, {"only two", "", "", ""}},
         {"number without line end", "1.3", 1.3, {"", "", "", ""}},
-        {"lines kept whole", "1.3\r\n  two words \r\n\tx\r\n\r\nlast\r\nsixth\r\n", 1.3,
+        {"lines kept whole",
+         "1.3\r\n  two words \r\n\tx\r\n\r\nlast\r\nsixth\r\n",
+         1.3,
          {"  two words ", "\tx", "", "last"}},
-        {"redirect marker", "9\r\nredirect\r\nhttp://h/next.txt\r\n", 9,
+        {"redirect marker",
+         "9\r\nredirect\r\nhttp://h/next.txt\r\n",
+         9,
          {"redirect", "http://h/next.txt", "", ""}},
         {"empty file", "", 0, {"", "", "", ""}},
         {"blanks only", " \r\n\t\r\n  ", 0, {"", "", "", ""}},
@@ -61,9 +73,9 @@ TEST(VersionFileTest, ReadsTheNumberThenFourWholeLines) {
 
 TEST(VersionFileTest, FirstItemThatIsNotANumberIsInvalidNumericInput) {
     const std::vector<std::string> texts = {
-        "abc\r\n", "1,3\r\n", "1.3abc\r\n", "v1.3\r\n",       "1.3.1\r\n", "1e\r\n", "+\r\n",
-        ".\r\n",   "nan\r\n", "inf\r\n",    "0x1p3\r\n",      "1e400\r\n", "--1\r\n",
-        "\x80 1.3\r\n",                    "1.3\xc3\xa9\r\n",
+        "abc\r\n",   "1,3\r\n",   "1.3abc\r\n", "v1.3\r\n",     "1.3.1\r\n",
+        "1e\r\n",    "+\r\n",     ".\r\n",      "nan\r\n",      "inf\r\n",
+        "0x1p3\r\n", "1e400\r\n", "--1\r\n",    "\x80 1.3\r\n", "1.3\xc3\xa9\r\n",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -77,18 +89,22 @@ TEST(VersionFileTest, FirstItemThatIsNotANumberIsInvalidNumericInput) {
 }
 
 TEST(VersionFileTest, EveryTruncationReadsOrStopsWithInvalidNumericInput) {
-    const std::string full = "  \r\n1.301 words\r\nupdate.zip\r\nhttp://updates.example.org/u.zip\r\nline four\r\nfive";
+    const std::string full =
+        "  \r\n1.301 words\r\nupdate.zip\r\nhttp://updates.example.org/u.zip\r\nline four\r\nfive";
     for (size_t length = 0; length <= full.size(); ++length) {
         try {
             const VersionFile file = ParseVersionFile(std::string_view(full).substr(0, length));
-            EXPECT_TRUE(file.version == 0 || (file.version > 0.9 && file.version <= 1.301)) << length;
-            EXPECT_LE(file.line2.size() + file.line3.size() + file.line4.size() + file.line5.size(), full.size());
+            EXPECT_TRUE(file.version == 0 || (file.version > 0.9 && file.version <= 1.301))
+                << length;
+            EXPECT_LE(file.line2.size() + file.line3.size() + file.line4.size() + file.line5.size(),
+                      full.size());
         } catch (const HueCastError& e) {
             ADD_FAILURE() << length << ": " << e.what();
         }
     }
     // Only 64 characters of the number are read; the rest of its line is skipped.
-    EXPECT_DOUBLE_EQ(ParseVersionFile(std::string(65, '1')).version, std::stod(std::string(64, '1')));
+    EXPECT_DOUBLE_EQ(ParseVersionFile(std::string(65, '1')).version,
+                     std::stod(std::string(64, '1')));
 }
 
 TEST(VersionFileTest, ComparesInRoundedThousandths) {
@@ -97,9 +113,8 @@ TEST(VersionFileTest, ComparesInRoundedThousandths) {
         int expected;
     };
     const Case cases[] = {
-        {1.3, 0},  {1.3004, 0}, {1.2996, 0},  {1.301, 1}, {1.3006, 1},
-        {1.4, 1},  {1.299, -1}, {1.2994, -1}, {1.2, -1},  {0, -1},
-        {-5, -1},  {1e300, 1},  {-1e300, -1},
+        {1.3, 0},     {1.3004, 0}, {1.2996, 0}, {1.301, 1}, {1.3006, 1}, {1.4, 1},     {1.299, -1},
+        {1.2994, -1}, {1.2, -1},   {0, -1},     {-5, -1},   {1e300, 1},  {-1e300, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.web);

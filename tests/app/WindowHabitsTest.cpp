@@ -30,7 +30,8 @@ using test::AppTest;
 std::vector<std::string> VisibleWindows() {
     std::vector<std::string> names;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) names.push_back(w->objectName().toStdString());
+        if (w->isVisible())
+            names.push_back(w->objectName().toStdString());
     return names;
 }
 
@@ -41,8 +42,10 @@ void FailIfStillRunning(QObject* context, int rounds) {
     QMetaObject::invokeMethod(
         context,
         [context, rounds] {
-            if (rounds > 1) FailIfStillRunning(context, rounds - 1);
-            else QCoreApplication::exit(1);
+            if (rounds > 1)
+                FailIfStillRunning(context, rounds - 1);
+            else
+                QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
 }
@@ -76,7 +79,8 @@ TEST_F(AppTest, ClosingTheMainWindowEndsTheProgramWhateverToolWindowIsOpen) {
 // The named control a focus stop belongs to: the spin edits take the focus in their text field.
 std::string ControlOf(QWidget* w, QWidget* window) {
     for (; w && w != window; w = w->parentWidget())
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_")) return w->objectName().toStdString();
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+            return w->objectName().toStdString();
     return "?";
 }
 
@@ -86,8 +90,8 @@ std::vector<std::string> TabStops(QWidget* start) {
     QWidget* window = start->window();
     std::vector<std::string> stops{ControlOf(start, window)};
     for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() && w->isVisibleTo(window) &&
-            w->isEnabled() && window->isAncestorOf(w))
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+            w->isVisibleTo(window) && w->isEnabled() && window->isAncestorOf(w))
             stops.push_back(ControlOf(w, window));
     }
     return stops;
@@ -95,9 +99,10 @@ std::vector<std::string> TabStops(QWidget* start) {
 
 TEST_F(AppTest, TabVisitsTheMainWindowsControlsInTheirOrder) {
     const std::vector<std::string> expected = {
-        "Button1",      "Button2",       "Button3",       "Spinred",      "Spingreen",     "Spinblue",
-        "Button4",      "Checka2bmtrx",  "Checka2bintab", "Checka2boutab", "Checka2bclut", "Checkb2amtrx",
-        "Checkb2aintab", "Checkb2aclut", "Checkb2aouttab", "Button5",
+        "Button1",       "Button2",       "Button3",        "Spinred",
+        "Spingreen",     "Spinblue",      "Button4",        "Checka2bmtrx",
+        "Checka2bintab", "Checka2boutab", "Checka2bclut",   "Checkb2amtrx",
+        "Checkb2aintab", "Checkb2aclut",  "Checkb2aouttab", "Button5",
     };
     app->cm->show();
     EXPECT_EQ(TabStops(app->cm->Button1), expected);
@@ -116,8 +121,9 @@ TEST_F(AppTest, TabVisitsTheMainWindowsControlsInTheirOrder) {
 
 TEST_F(AppTest, EveryTopLevelMenuHasAMnemonic) {
     const std::pair<const char*, QKeySequence> expected[] = {
-        {"File", QKeySequence("Alt+F")}, {"show", QKeySequence("Alt+S")}, {"edit", QKeySequence("Alt+E")},
-        {"debug", QKeySequence("Alt+D")}, {"About", QKeySequence("Alt+A")},
+        {"File", QKeySequence("Alt+F")},  {"show", QKeySequence("Alt+S")},
+        {"edit", QKeySequence("Alt+E")},  {"debug", QKeySequence("Alt+D")},
+        {"About", QKeySequence("Alt+A")},
     };
     const QList<QAction*> menus = app->cm->menuBar()->actions();
     ASSERT_EQ(menus.size(), static_cast<qsizetype>(std::size(expected)));
@@ -129,7 +135,7 @@ TEST_F(AppTest, EveryTopLevelMenuHasAMnemonic) {
 }
 
 class KeyboardTest : public AppTest {
-protected:
+  protected:
     KeyboardTest() {
         app->cm->show();
         app->cm->activateWindow();
@@ -154,13 +160,17 @@ TEST_F(KeyboardTest, ShortcutsRunTheirCommands) {
     const Case cases[] = {
         {"Ctrl+O", "Button4Key", [&] { toolkit.openAnswers.push_back((dir / "p.icm").string()); },
          [&] { EXPECT_EQ(app->cm->tagcntLab->text(), "Tag Count = 2"); }},
-        {"Ctrl+I", "Button1Key", [&] { toolkit.openAnswers.push_back((dir / "photo.bmp").string()); },
+        {"Ctrl+I", "Button1Key",
+         [&] { toolkit.openAnswers.push_back((dir / "photo.bmp").string()); },
          [&] { EXPECT_EQ(app->cm->Image1->raster().width, 400); }},
-        {"Ctrl+T", "Button3Key", [] {}, [&] { EXPECT_EQ(LogLines().front(), "RGB 51200 25600 12800"); }},
-        {"Ctrl+P", "Button2Key", [] {}, [&] { EXPECT_NE(app->cm->Image2->raster(), app->cm->Image1->raster()); }},
+        {"Ctrl+T", "Button3Key", [] {},
+         [&] { EXPECT_EQ(LogLines().front(), "RGB 51200 25600 12800"); }},
+        {"Ctrl+P", "Button2Key", [] {},
+         [&] { EXPECT_NE(app->cm->Image2->raster(), app->cm->Image1->raster()); }},
         {"Ctrl+S", "Save1", [&] { toolkit.saveAnswers.push_back((dir / "saved.icm").string()); },
          [&] { EXPECT_TRUE(std::filesystem::exists(dir / "saved.icm")); }},
-        {"Ctrl+Q", "Quit1", [] {}, [&] { EXPECT_EQ(VisibleWindows(), std::vector<std::string>{}); }},
+        {"Ctrl+Q", "Quit1", [] {},
+         [&] { EXPECT_EQ(VisibleWindows(), std::vector<std::string>{}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -196,17 +206,20 @@ TEST_F(AppTest, DebugMenuShowsWhichFormulasAreInUse) {
 
 TEST(KindOfDroppedFile, ByExtensionInAnyCase) {
     const std::pair<const char*, DroppedKind> cases[] = {
-        {"/a/p.icm", DroppedKind::kProfile}, {"/a/P.ICC", DroppedKind::kProfile}, {"/a/p.Icm", DroppedKind::kProfile},
-        {"/a/x.bmp", DroppedKind::kImage},   {"/a/x.JPG", DroppedKind::kImage},   {"/a/x.jpeg", DroppedKind::kImage},
-        {"/a/x.jpe", DroppedKind::kImage},   {"/a/x.png", DroppedKind::kImage},   {"/a/x.tif", DroppedKind::kImage},
-        {"/a/x.TIFF", DroppedKind::kImage},  {"/a/notes.txt", DroppedKind::kNone}, {"/a/icm", DroppedKind::kNone},
+        {"/a/p.icm", DroppedKind::kProfile},  {"/a/P.ICC", DroppedKind::kProfile},
+        {"/a/p.Icm", DroppedKind::kProfile},  {"/a/x.bmp", DroppedKind::kImage},
+        {"/a/x.JPG", DroppedKind::kImage},    {"/a/x.jpeg", DroppedKind::kImage},
+        {"/a/x.jpe", DroppedKind::kImage},    {"/a/x.png", DroppedKind::kImage},
+        {"/a/x.tif", DroppedKind::kImage},    {"/a/x.TIFF", DroppedKind::kImage},
+        {"/a/notes.txt", DroppedKind::kNone}, {"/a/icm", DroppedKind::kNone},
         {"/a/x.gif", DroppedKind::kNone},
     };
-    for (auto [path, kind] : cases) EXPECT_EQ(KindOfDroppedFile(path), kind) << path;
+    for (auto [path, kind] : cases)
+        EXPECT_EQ(KindOfDroppedFile(path), kind) << path;
 }
 
 class DropTest : public AppTest {
-protected:
+  protected:
     // Drags `urls` over the main window and drops them; true when the window accepted the drag.
     bool Drop(const QList<QUrl>& urls) {
         QMimeData data;
@@ -219,7 +232,9 @@ protected:
         QApplication::processEvents();  // the load runs once the drop is over
         return enter.isAccepted();
     }
-    QUrl File(const char* name) { return QUrl::fromLocalFile(QString::fromStdString((dir / name).string())); }
+    QUrl File(const char* name) {
+        return QUrl::fromLocalFile(QString::fromStdString((dir / name).string()));
+    }
 };
 
 TEST_F(DropTest, DroppedProfilesAndImagesLoadWithoutADialog) {
@@ -230,7 +245,8 @@ TEST_F(DropTest, DroppedProfilesAndImagesLoadWithoutADialog) {
     WriteBytes(dir / "photo.bmp", BuildBmp(24, 8, 6, rgb));
     WriteBytes(dir / "photo.JPG", EncodeJpeg(8, 6, rgb, JpegColour::kRgb, 90));
     WriteBytes(dir / "photo.tif", BuildTiff(true, {RgbDirectory(8, 6, rgb, 6, 3)}));
-    QImage(8, 6, QImage::Format_RGB888).save(QString::fromStdString((dir / "photo.png").string()), "PNG");
+    QImage(8, 6, QImage::Format_RGB888)
+        .save(QString::fromStdString((dir / "photo.png").string()), "PNG");
     WriteBytes(dir / "notes.txt", {'h', 'i'});
 
     struct Case {
@@ -273,8 +289,8 @@ TEST_F(DropTest, DroppedProfilesAndImagesLoadWithoutADialog) {
 TEST_F(DropTest, ADroppedFileThatFailsSaysWhichAsTheButtonWould) {
     EXPECT_TRUE(Drop({File("gone.icm")}));
     EXPECT_EQ(toolkit.messages, std::vector<std::string>{"File not found"});
-    EXPECT_EQ(toolkit.informativeTexts,
-              std::vector<std::string>{"While loading the profile: " + (dir / "gone.icm").string()});
+    EXPECT_EQ(toolkit.informativeTexts, std::vector<std::string>{"While loading the profile: " +
+                                                                 (dir / "gone.icm").string()});
     EXPECT_EQ(toolkit.messageWindows, std::vector<QWidget*>{app->cm.get()});
 }
 

@@ -68,10 +68,12 @@ TEST(CliExplains, UnusableTagsAreNamedWithTheirReason) {
          "B2A0 has no CLUT: the checked clut stage passes colours through unchanged.\n"},
         {{"curves", p.refused, "a2b-in", png},
          1,
-         "huecast-cli: " + p.refused + ": A2B0 has no input table entries (" + kRefusedA2B + "), nothing to draw\n"},
+         "huecast-cli: " + p.refused + ": A2B0 has no input table entries (" + kRefusedA2B +
+             "), nothing to draw\n"},
         {{"slice", p.refused, "b2a", "0", png},
          1,
-         "huecast-cli: " + p.refused + ": B2A0 has no CLUT (" + kRefusedB2A + "), nothing to draw\n"},
+         "huecast-cli: " + p.refused + ": B2A0 has no CLUT (" + kRefusedB2A +
+             "), nothing to draw\n"},
         {{"wipe", p.none, "b2a-out", icm},
          1,
          "huecast-cli: " + p.none + ": B2A0 not found in the tag directory, nothing to wipe\n"},
@@ -101,8 +103,10 @@ TEST(CliExplains, BuildSaysWhyThereIsNoClutToReplace) {
         std::string message;
     };
     const Case cases[] = {
-        {p.none, "huecast-cli: " + p.none + ": CLUT type 0 not supported (B2A0 not found in the tag directory)"},
-        {p.refused, "huecast-cli: " + p.refused + ": CLUT type 0 not supported (" + kRefusedB2A + ")"},
+        {p.none, "huecast-cli: " + p.none +
+                     ": CLUT type 0 not supported (B2A0 not found in the tag directory)"},
+        {p.refused,
+         "huecast-cli: " + p.refused + ": CLUT type 0 not supported (" + kRefusedB2A + ")"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(dir, {"build", c.profile, settings, out});
@@ -152,14 +156,18 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
     };
     const Case cases[] = {
         {(dir / "linked.icm").string(),
-         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output table entries",
+         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output "
+          "table entries",
           "A2B0 shares its data with A2B1, A2B2",
-          "B2A0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output table entries",
+          "B2A0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output "
+          "table entries",
           "B2A0 shares its data with B2A1, B2A2"}},
         {(dir / "shared.icm").string(),
-         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 4 input and 5 output table entries",
+         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 4 input and 5 output table "
+          "entries",
           "A2B0 shares its data with A2B1, A2B2",
-          "B2A0: lut8, 3 input and 3 output channels, 2 grid points, 256 input and 256 output table entries"}},
+          "B2A0: lut8, 3 input and 3 output channels, 2 grid points, 256 input and 256 output "
+          "table entries"}},
         {p.refused, {kRefusedA2B, kRefusedB2A}},
         {p.none, {"A2B0 not found in the tag directory", "B2A0 not found in the tag directory"}},
     };
@@ -168,7 +176,8 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
         const CliRun verbose = RunCli(dir, {"tags", c.profile, "--verbose"});
         ASSERT_EQ(verbose.status, 0) << verbose.err;
         std::string expected = plain.out;
-        for (const std::string& line : c.lastLines) expected += line + "\n";
+        for (const std::string& line : c.lastLines)
+            expected += line + "\n";
         EXPECT_EQ(verbose.out, expected);
     }
     EXPECT_EQ(RunCli(dir, {"tags", p.none, "--loud"}).status, 2);
@@ -178,7 +187,8 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
 // them all, so every saving command says so, then saves without changing the layout.
 TEST(CliSharedData, SavingCommandsSayWhichIntentsChangeToo) {
     TempDir dir;
-    const Bytes b2a = EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 4, .outEntries = 4}));
+    const Bytes b2a =
+        EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 4, .outEntries = 4}));
     Bytes profile = BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))},
                                   {"B2A0", b2a},
                                   {"B2A1", Bytes(8, 0)},
@@ -191,7 +201,8 @@ TEST(CliSharedData, SavingCommandsSayWhichIntentsChangeToo) {
     GeneratorSettings settings;
     WriteSettingsFile(dir / "s.ini", settings);
     const std::string in = (dir / "in.icm").string(), out = (dir / "out.icm").string();
-    const std::string warning = "B2A0 shares its data with B2A1 and B2A2: saving changes those intents too.\n";
+    const std::string warning =
+        "B2A0 shares its data with B2A1 and B2A2: saving changes those intents too.\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;

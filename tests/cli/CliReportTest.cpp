@@ -26,10 +26,9 @@ TEST(CliReport, TextJsonAndTheProfileBeforeAnEdit) {
               "Round trip A2B0 -> B2A0 -> A2B0 through Little CMS, CIEDE2000 over 4946 colours "
               "(17^3 grid and 33 "
               "neutrals)");
-    for (const char* row :
-         {"  mean ", "  95th percentile ", "  neutral max |b*| ", "worst colours (before):",
-          "worst colours (after):",
-          "edit effect, A2B0(B2A0 before(Lab1)) against A2B0(B2A0 after(Lab1)):"})
+    for (const char* row : {"  mean ", "  95th percentile ", "  neutral max |b*| ",
+                            "worst colours (before):", "worst colours (after):",
+                            "edit effect, A2B0(B2A0 before(Lab1)) against A2B0(B2A0 after(Lab1)):"})
         EXPECT_NE(text.out.find(row), std::string::npos) << row;
 
     const CliRun json = RunCli(dir, {"report", wiped, "--against", srgb, "--json"});
@@ -54,7 +53,8 @@ TEST(CliReport, TextJsonAndTheProfileBeforeAnEdit) {
     WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
     const CliRun refused = RunCli(dir, {"report", (dir / "ours.icm").string()});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err.rfind("huecast-cli: Little CMS cannot open this profile: ", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.err.rfind("huecast-cli: Little CMS cannot open this profile: ", 0), 0u)
+        << refused.err;
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(RunCli(dir, {"report", srgb, "--against"}).status, 2);
 }

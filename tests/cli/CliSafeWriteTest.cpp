@@ -23,7 +23,8 @@ using namespace huecast::test;
 // The folder's names without the files RunCli captures the output in.
 std::vector<std::string> EntriesBesideCapture(const std::filesystem::path& folder) {
     std::vector<std::string> names = FolderEntries(folder);
-    std::erase_if(names, [](const std::string& n) { return n == "stdout.txt" || n == "stderr.txt"; });
+    std::erase_if(names,
+                  [](const std::string& n) { return n == "stdout.txt" || n == "stderr.txt"; });
     return names;
 }
 
@@ -129,13 +130,14 @@ TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
                 args.push_back("--full-size");
             const CliRun run = RunCli(dir, args);
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err.rfind("huecast-cli: " + (dir / c.file).string() + ": ", 0), 0u) << run.err;
+            EXPECT_EQ(run.err.rfind("huecast-cli: " + (dir / c.file).string() + ": ", 0), 0u)
+                << run.err;
             EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
             EXPECT_EQ(ReadText(dir / "out.png"), "old");
         }
     }
-    std::vector<std::string> expected = {"cut.jpg", "huge.bmp", "huge.jpg", "out.png", "p.icm",
-                                         "short.bmp"};
+    std::vector<std::string> expected = {"cut.jpg", "huge.bmp", "huge.jpg",
+                                         "out.png", "p.icm",    "short.bmp"};
     EXPECT_EQ(EntriesBesideCapture(dir.path()), expected);
 }
 

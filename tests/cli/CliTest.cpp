@@ -1,14 +1,14 @@
 // huecast-cli run as a user runs it: the built binary on real files.
 #include <gtest/gtest.h>
 
+#include "CliRunner.h"
 #include "clutgen/SettingsFile.h"
 #include "color/PixelTest.h"
-#include "profile/ProfileFile.h"
 #include "imagefile/QtImageDecoder.h"
+#include "profile/ProfileFile.h"
 #include "support/LcmsProfiles.h"
-#include "support/TestImages.h"
-#include "CliRunner.h"
 #include "support/TempDir.h"
+#include "support/TestImages.h"
 #include "support/TestProfileWriter.h"
 
 namespace huecast {
@@ -24,11 +24,14 @@ TEST(CliTags, PrintsTheLoadProfileLines) {
     WriteBytes(dir / "p.icm", bytes);
     const CliRun run = RunCli(dir, {"tags", (dir / "p.icm").string()});
     EXPECT_EQ(run.status, 0);
-    const auto entry = [&](int i, int field) { return std::to_string(GetBE32(bytes, DirectoryEntry(i) + field)); };
+    const auto entry = [&](int i, int field) {
+        return std::to_string(GetBE32(bytes, DirectoryEntry(i) + field));
+    };
     EXPECT_EQ(run.out, "size = " + std::to_string(bytes.size()) +
-                           "\ndesc\nA2B0\nB2A0\nProcess Clut B2A0\nindex = 2 data @ " + entry(2, 4) +
-                           " size = " + entry(2, 8) + "\nProcess Clut A2B0\nindex = 1 data @ " +
-                           entry(1, 4) + " size = " + entry(1, 8) + "\ndone\n");
+                           "\ndesc\nA2B0\nB2A0\nProcess Clut B2A0\nindex = 2 data @ " +
+                           entry(2, 4) + " size = " + entry(2, 8) +
+                           "\nProcess Clut A2B0\nindex = 1 data @ " + entry(1, 4) +
+                           " size = " + entry(1, 8) + "\ndone\n");
     EXPECT_EQ(run.err, "");
 }
 
@@ -39,12 +42,15 @@ TEST(CliTags, PrintsSignaturesEscaped) {
     Bytes bytes = BuildProfile({{"A2B0", EncodeLutTag(WithPatternValues({}))},
                                 {std::string("\x1b[2J", 4), Bytes(12, 0)},
                                 {std::string("\0\0\xff\x9b", 4), Bytes(12, 0)}});
-    PutBE32(bytes, DirectoryEntry(2) + 4, GetBE32(bytes, DirectoryEntry(0) + 4));  // shares A2B0's data
+    PutBE32(bytes, DirectoryEntry(2) + 4,
+            GetBE32(bytes, DirectoryEntry(0) + 4));  // shares A2B0's data
     WriteBytes(dir / "p.icm", bytes);
     const CliRun run = RunCli(dir, {"tags", (dir / "p.icm").string(), "--verbose"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\nA2B0\n\\x1B[2J\n\\x00\\x00\\xFF\\x9B\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("A2B0 shares its data with \\x00\\x00\\xFF\\x9B\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\nA2B0\n\\x1B[2J\n\\x00\\x00\\xFF\\x9B\n"), std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("A2B0 shares its data with \\x00\\x00\\xFF\\x9B\n"), std::string::npos)
+        << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
     EXPECT_EQ(run.out.find('\0'), std::string::npos);
 }
@@ -59,8 +65,10 @@ TEST(CliSave, WritesTheLittleCmsProfileBackUnchanged) {
 
 TEST(CliWipe, ResetsTheNamedTablesAndSaysTheClutType) {
     TempDir dir;
-    WriteBytes(dir / "in.icm", BuildLutProfile({.type = "mft1"}, {.inEntries = 3, .outEntries = 4}));
-    const CliRun run = RunCli(dir, {"wipe", (dir / "in.icm").string(), "a2b-out,b2a-in", (dir / "w.icm").string()});
+    WriteBytes(dir / "in.icm",
+               BuildLutProfile({.type = "mft1"}, {.inEntries = 3, .outEntries = 4}));
+    const CliRun run = RunCli(
+        dir, {"wipe", (dir / "in.icm").string(), "a2b-out,b2a-in", (dir / "w.icm").string()});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "clut type 1\nclut type 2\n");
 
@@ -70,7 +78,8 @@ TEST(CliWipe, ResetsTheNamedTablesAndSaysTheClutType) {
     const size_t a2b = GetBE32(wiped, DirectoryEntry(0) + 4);
     const size_t b2a = GetBE32(wiped, DirectoryEntry(1) + 4);
     const size_t a2bOut = a2b + 48 + 3 * 256 + 3 * 8;
-    for (int e = 0; e < 256; ++e) ASSERT_EQ(wiped[a2bOut + 2 * 256 + e], e);
+    for (int e = 0; e < 256; ++e)
+        ASSERT_EQ(wiped[a2bOut + 2 * 256 + e], e);
     // b2a input tables: 3 entries each, 0, 32768 (32767.5 to even), 65535.
     const Bytes expected = {0, 0, 0x80, 0x00, 0xFF, 0xFF};
     EXPECT_EQ(Bytes(wiped.begin() + b2a + 52, wiped.begin() + b2a + 58), expected);
@@ -83,7 +92,8 @@ TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
     WriteSettingsFile(dir / "s.ini", GeneratorSettings{});
     WriteBytes(dir / "img.bmp", BuildBmp(24, 2, 1, {10, 20, 30, 200, 100, 50}));
-    WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a', 's', 't', '3', '\n', 't', 'r', 'i', 'm', '\n', '5', '\n', 'x', '\n'});
+    WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a', 's', 't', '3', '\n', 't', 'r', 'i', 'm',
+                                 '\n', '5', '\n', 'x', '\n'});
     const std::string bad = (dir / "bad.ini").string();
     const std::string p = (dir / "p.icm").string(), s = (dir / "s.ini").string(),
                       img = (dir / "img.bmp").string(), absent = (dir / "absent").string();
@@ -94,29 +104,48 @@ TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
     };
     // With several paths on the line, the message names the one at fault.
     const Case cases[] = {
-        {{"process", p, absent + ".bmp", (dir / "o.png").string()}, 1,
+        {{"process", p, absent + ".bmp", (dir / "o.png").string()},
+         1,
          "huecast-cli: " + absent + ".bmp: File not found\n"},
-        {{"process", p, img, absent + "/o.png"}, 1, "huecast-cli: " + absent + "/o.png: File not found\n"},
+        {{"process", p, img, absent + "/o.png"},
+         1,
+         "huecast-cli: " + absent + "/o.png: File not found\n"},
         {{"save", p, absent + "/x.icc"}, 1, "huecast-cli: " + absent + "/x.icc: File not found\n"},
-        {{"build", absent + ".icm", s, (dir / "o.icm").string()}, 1,
+        {{"build", absent + ".icm", s, (dir / "o.icm").string()},
+         1,
          "huecast-cli: " + absent + ".icm: File not found\n"},
-        {{"build", p, absent + ".ini", (dir / "o.icm").string()}, 1,
+        {{"build", p, absent + ".ini", (dir / "o.icm").string()},
+         1,
          "huecast-cli: " + absent + ".ini: File not found\n"},
-        {{"build", p, s, absent + "/o.icm"}, 1,
-         "cast3\nhuecast-cli: " + absent + "/o.icm: File not found\n"},  // the settings file's version first
+        {{"build", p, s, absent + "/o.icm"},
+         1,
+         "cast3\nhuecast-cli: " + absent +
+             "/o.icm: File not found\n"},  // the settings file's version first
         {{}, 2, "usage: huecast-cli"},
         {{"frobnicate"}, 2, "huecast-cli: unknown command 'frobnicate'"},
         {{"tags"}, 2, "huecast-cli: tags takes 1 argument (PROFILE), not 0"},
         {{"save", p}, 2, "huecast-cli: save takes 2 arguments (PROFILE OUT.icm), not 1"},
-        {{"previews"}, 2, "huecast-cli: previews takes 1 or 2 arguments ([SETTINGS.ini] OUTDIR), not 0"},
-        {{"build", p, bad, (dir / "o.icm").string()}, 1, "cast3\nhuecast-cli: " + bad + ": line 4: Invalid numeric input\n"},
-        {{"wipe", "x.icm", "a2b-sideways", "y.icm"}, 2, "huecast-cli: wipe: unknown table 'a2b-sideways'"},
-        {{"process", p, img, (dir / "o.png").string(), "--ful-size"}, 2,
+        {{"previews"},
+         2,
+         "huecast-cli: previews takes 1 or 2 arguments ([SETTINGS.ini] OUTDIR), not 0"},
+        {{"build", p, bad, (dir / "o.icm").string()},
+         1,
+         "cast3\nhuecast-cli: " + bad + ": line 4: Invalid numeric input\n"},
+        {{"wipe", "x.icm", "a2b-sideways", "y.icm"},
+         2,
+         "huecast-cli: wipe: unknown table 'a2b-sideways'"},
+        {{"process", p, img, (dir / "o.png").string(), "--ful-size"},
+         2,
          "huecast-cli: process: unknown option '--ful-size'"},
         {{"pixel", p, "1", "2", "3", "--a2b"}, 2, "huecast-cli: --a2b needs a stage list"},
-        {{"tags", (dir / "missing.icm").string()}, 1, "huecast-cli: " + (dir / "missing.icm").string() + ": File not found\n"},
-        {{"tags", (dir / "short.icm").string()}, 1, "huecast-cli: " + (dir / "short.icm").string() + " is too short"},
-        {{"save", (dir / "short.icm").string(), (dir / "o.icm").string()}, 1,
+        {{"tags", (dir / "missing.icm").string()},
+         1,
+         "huecast-cli: " + (dir / "missing.icm").string() + ": File not found\n"},
+        {{"tags", (dir / "short.icm").string()},
+         1,
+         "huecast-cli: " + (dir / "short.icm").string() + " is too short"},
+        {{"save", (dir / "short.icm").string(), (dir / "o.icm").string()},
+         1,
          "huecast-cli: " + (dir / "short.icm").string()},
     };
     for (const auto& c : cases) {
@@ -125,7 +154,8 @@ TEST(CliErrors, UsageAndFailuresHaveTheirExitCodes) {
         EXPECT_EQ(run.err.substr(0, c.errStart.size()), c.errStart);
     }
     // Every command names an option it does not know, the same way.
-    for (const char* command : {"tags", "save", "wipe", "pixel", "process", "curves", "slice", "build", "previews", "report"}) {
+    for (const char* command : {"tags", "save", "wipe", "pixel", "process", "curves", "slice",
+                                "build", "previews", "report"}) {
         const CliRun run = RunCli(dir, {command, p, "--bogus"});
         EXPECT_EQ(run.status, 2) << command;
         EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
@@ -148,7 +178,8 @@ std::string LibraryPixelLines(const std::filesystem::path& profile, std::array<i
     reg.LabMode = labMode;
     RunPixelTest(reg, store->a2b, stages, rgb, log);
     std::string text;
-    for (const auto& line : log.lines) text += line + "\n";
+    for (const auto& line : log.lines)
+        text += line + "\n";
     return text;
 }
 
@@ -160,15 +191,20 @@ TEST(CliPixel, PrintsTheFourLinesForEveryStageCombination) {
     for (int mask = 0; mask < 16; ++mask) {
         std::string list;
         for (int s = 0; s < 4; ++s)
-            if (mask & (1 << s)) list += std::string(list.empty() ? "" : ",") + names[s];
-        if (list.empty()) list = "none";
+            if (mask & (1 << s))
+                list += std::string(list.empty() ? "" : ",") + names[s];
+        if (list.empty())
+            list = "none";
         const StageSwitches stages{bool(mask & 1), bool(mask & 2), bool(mask & 4), bool(mask & 8)};
         for (bool lab : {true, false}) {
-            std::vector<std::string> args = {"pixel", profile.string(), "200", "100", "50", "--a2b", list};
-            if (!lab) args.push_back("--xyz");
+            std::vector<std::string> args = {"pixel", profile.string(), "200", "100",
+                                             "50",    "--a2b",          list};
+            if (!lab)
+                args.push_back("--xyz");
             const CliRun run = RunCli(dir, args);
             ASSERT_EQ(run.status, 0) << run.err;
-            EXPECT_EQ(run.out, LibraryPixelLines(profile, {200, 100, 50}, stages, lab)) << list << " lab " << lab;
+            EXPECT_EQ(run.out, LibraryPixelLines(profile, {200, 100, 50}, stages, lab))
+                << list << " lab " << lab;
             EXPECT_EQ(run.err, "");
         }
     }
@@ -185,10 +221,12 @@ TEST(CliPixel, ReadsALut8ClutNodeAsLittleCmsDoes) {
     const LcmsLut lcms = ReadLcmsLut(profile, true);
     for (const auto& node : lcms.nodes) {
         const std::array<int, 3> rgb = {node.index[0] * 64, node.index[1] * 64, node.index[2] * 64};
-        SCOPED_TRACE(std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]));
-        const CliRun run = RunCli(dir, {"pixel", profile.string(), std::to_string(std::min(rgb[0], 255)),
-                                        std::to_string(std::min(rgb[1], 255)), std::to_string(std::min(rgb[2], 255)),
-                                        "--a2b", "clut"});
+        SCOPED_TRACE(std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " +
+                     std::to_string(rgb[2]));
+        const CliRun run =
+            RunCli(dir, {"pixel", profile.string(), std::to_string(std::min(rgb[0], 255)),
+                         std::to_string(std::min(rgb[1], 255)),
+                         std::to_string(std::min(rgb[2], 255)), "--a2b", "clut"});
         ASSERT_EQ(run.status, 0) << run.err;
         double l = 0, a = 0, b = 0;
         const size_t at = run.out.find("\nLab ");
@@ -204,10 +242,12 @@ TEST(CliPixel, ReadsALut8ClutNodeAsLittleCmsDoes) {
 TEST(CliPixel, WarnsWhenCheckedStagesHaveNoTables) {
     TempDir dir;
     WriteBytes(dir / "none.icm", BuildProfile({{"desc", Bytes(12, 0)}}));
-    const CliRun run = RunCli(dir, {"pixel", (dir / "none.icm").string(), "1", "2", "3", "--a2b", "in,out"});
+    const CliRun run =
+        RunCli(dir, {"pixel", (dir / "none.icm").string(), "1", "2", "3", "--a2b", "in,out"});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "A2B0 not found in the tag directory: the checked in table and out table stages pass "
-                       "colours through unchanged.\n");
+    EXPECT_EQ(run.err,
+              "A2B0 not found in the tag directory: the checked in table and out table stages pass "
+              "colours through unchanged.\n");
     EXPECT_EQ(run.out.substr(0, 14), "RGB 256 512 76");
 }
 
@@ -216,9 +256,14 @@ TEST(CliPixel, RefusesChannelsThatAreNotBytes) {
     WriteLcmsLutProfile(dir / "p.icm", {});
     const std::string p = (dir / "p.icm").string();
     const std::vector<std::vector<std::string>> cases = {
-        {"pixel", p, "256", "0", "0"},  {"pixel", p, "-1", "0", "0"},  {"pixel", p, "1.5", "0", "0"},
-        {"pixel", p, "abc", "0", "0"},  {"pixel", p, "", "0", "0"},    {"pixel", p, "1", "2"},
-        {"pixel", p, "1", "2", "3", "--a2b", "lut"}, {"pixel", p, "1", "2", "3", "--a2b"},
+        {"pixel", p, "256", "0", "0"},
+        {"pixel", p, "-1", "0", "0"},
+        {"pixel", p, "1.5", "0", "0"},
+        {"pixel", p, "abc", "0", "0"},
+        {"pixel", p, "", "0", "0"},
+        {"pixel", p, "1", "2"},
+        {"pixel", p, "1", "2", "3", "--a2b", "lut"},
+        {"pixel", p, "1", "2", "3", "--a2b"},
     };
     for (const auto& args : cases) {
         const CliRun run = RunCli(dir, args);
@@ -240,8 +285,10 @@ TEST(CliProcess, FitsRunsBothPipelinesAndWritesTheImage) {
     const Raster out = DecodeWithQImage(dir / "out.png", "png");
     ASSERT_EQ(out.width, 400);
     ASSERT_EQ(out.height, 200);
-    EXPECT_EQ(std::vector<uint8_t>(out.row(199) + 597, out.row(199) + 600), (std::vector<uint8_t>{49, 99, 200}));
-    EXPECT_EQ(std::vector<uint8_t>(out.row(0) + 1197, out.row(0) + 1200), (std::vector<uint8_t>{254, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(out.row(199) + 597, out.row(199) + 600),
+              (std::vector<uint8_t>{49, 99, 200}));
+    EXPECT_EQ(std::vector<uint8_t>(out.row(0) + 1197, out.row(0) + 1200),
+              (std::vector<uint8_t>{254, 255, 255}));
 
     const CliRun full = RunCli(dir, {"process", (dir / "p.icm").string(), (dir / "in.bmp").string(),
                                      (dir / "full.BMP").string(), "--full-size", "--xyz"});
@@ -261,23 +308,29 @@ TEST(CliProcess, ProblemsGoToStderrAndNothingIsWritten) {
     const std::string p = (dir / "p.icm").string(), out = (dir / "out.png").string();
     const CliRun tiff = RunCli(dir, {"process", p, (dir / "bad.tif").string(), out});
     EXPECT_EQ(tiff.status, 1);
-    EXPECT_EQ(tiff.err, "huecast-cli: <" + (dir / "bad.tif").string() + "> is not a valid TIFF file\nhuecast-cli: " +
+    EXPECT_EQ(tiff.err, "huecast-cli: <" + (dir / "bad.tif").string() +
+                            "> is not a valid TIFF file\nhuecast-cli: " +
                             (dir / "bad.tif").string() + ": no image could be loaded\n");
     const CliRun jpeg = RunCli(dir, {"process", p, (dir / "bad.jpg").string(), out});
     EXPECT_EQ(jpeg.status, 1);
     EXPECT_NE(jpeg.err.find("Not a JPEG file"), std::string::npos) << jpeg.err;
     const CliRun gif = RunCli(dir, {"process", p, (dir / "x.gif").string(), out});
-    EXPECT_EQ(gif.err, "huecast-cli: " + (dir / "x.gif").string() + ": Unsupported image type .gif\n");
+    EXPECT_EQ(gif.err,
+              "huecast-cli: " + (dir / "x.gif").string() + ": Unsupported image type .gif\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 
-    EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), (dir / "o.gif").string()}).status, 2);
+    EXPECT_EQ(
+        RunCli(dir, {"process", p, (dir / "ok.bmp").string(), (dir / "o.gif").string()}).status, 2);
     EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string()}).status, 2);
     EXPECT_EQ(RunCli(dir, {"process", p, (dir / "ok.bmp").string(), out, "--b2a", "x"}).status, 2);
 
-    const CliRun noTables = RunCli(dir, {"process", (dir / "none.icm").string(), (dir / "ok.bmp").string(), out});
+    const CliRun noTables =
+        RunCli(dir, {"process", (dir / "none.icm").string(), (dir / "ok.bmp").string(), out});
     EXPECT_EQ(noTables.status, 0);
-    EXPECT_EQ(noTables.err, "B2A0 not found in the tag directory: the checked in table, clut and out table stages "
-                            "pass colours through unchanged.\n");
+    EXPECT_EQ(
+        noTables.err,
+        "B2A0 not found in the tag directory: the checked in table, clut and out table stages "
+        "pass colours through unchanged.\n");
     EXPECT_TRUE(std::filesystem::exists(dir / "out.png"));
 }
 

@@ -1,12 +1,12 @@
 // huecast-cli build and previews on real files.
 #include <gtest/gtest.h>
 
+#include "CliRunner.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/SettingsFile.h"
 #include "imagefile/QtImageDecoder.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestProfileWriter.h"
-#include "CliRunner.h"
 
 namespace huecast {
 namespace {
@@ -24,7 +24,8 @@ TEST(CliBuild, WritesTheGeneratedClutIntoTheB2ATag) {
     settings.hueLum = {100, 90, 100, 110, 100, 100};
     WriteSettingsFile(dir / "s.ini", settings);
 
-    const CliRun run = RunCli(dir, {"build", (dir / "in.icm").string(), (dir / "s.ini").string(), (dir / "out.icm").string()});
+    const CliRun run = RunCli(dir, {"build", (dir / "in.icm").string(), (dir / "s.ini").string(),
+                                    (dir / "out.icm").string()});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "cast3\n");
 
@@ -34,14 +35,16 @@ TEST(CliBuild, WritesTheGeneratedClutIntoTheB2ATag) {
     const HueTables tables = DeriveHueTables(settings);
     ColorRegisters reg;
     for (const auto& node : b2a.nodes) {
-        const auto expected = ComputeClutNode(reg, settings, tables, 2.2, 9, node.index[0], node.index[1], node.index[2]);
+        const auto expected = ComputeClutNode(reg, settings, tables, 2.2, 9, node.index[0],
+                                              node.index[1], node.index[2]);
         ASSERT_EQ(node.value, expected) << node.index[0] << node.index[1] << node.index[2];
     }
     // Everything else of the profile is as it was.
     const LcmsLut before = ReadLcmsLut(dir / "in.icm", false);
     EXPECT_EQ(b2a.inCurves, before.inCurves);
     EXPECT_EQ(b2a.outCurves, before.outCurves);
-    EXPECT_EQ(ReadLcmsLut(dir / "out.icm", true).nodes.size(), ReadLcmsLut(dir / "in.icm", true).nodes.size());
+    EXPECT_EQ(ReadLcmsLut(dir / "out.icm", true).nodes.size(),
+              ReadLcmsLut(dir / "in.icm", true).nodes.size());
     EXPECT_EQ(ReadBytes(dir / "out.icm").size(), ReadBytes(dir / "in.icm").size());
 }
 
@@ -49,15 +52,20 @@ TEST(CliBuild, EightBitB2AIsNotSupportedAndNothingIsWritten) {
     TempDir dir;
     WriteLcmsLutProfile(dir / "in8.icm", {.eightBit = true, .gridPoints = 5});
     WriteSettingsFile(dir / "s.ini", GeneratorSettings{});
-    const CliRun run = RunCli(dir, {"build", (dir / "in8.icm").string(), (dir / "s.ini").string(), (dir / "o.icm").string()});
+    const CliRun run = RunCli(dir, {"build", (dir / "in8.icm").string(), (dir / "s.ini").string(),
+                                    (dir / "o.icm").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "cast3\nhuecast-cli: " + (dir / "in8.icm").string() + ": CLUT type 1 not supported\n");
+    EXPECT_EQ(run.err, "cast3\nhuecast-cli: " + (dir / "in8.icm").string() +
+                           ": CLUT type 1 not supported\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "o.icm"));
 
-    WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a', 's', 't', '3', '\n', 'g', 'a', 'm', 'm', 'a', '\n', 'x', '\n'});
-    const CliRun bad = RunCli(dir, {"build", (dir / "in8.icm").string(), (dir / "bad.ini").string(), (dir / "o.icm").string()});
+    WriteBytes(dir / "bad.ini", {'h', 'u', 'e', 'c', 'a', 's', 't', '3', '\n', 'g', 'a', 'm', 'm',
+                                 'a', '\n', 'x', '\n'});
+    const CliRun bad = RunCli(dir, {"build", (dir / "in8.icm").string(), (dir / "bad.ini").string(),
+                                    (dir / "o.icm").string()});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "cast3\nhuecast-cli: " + (dir / "bad.ini").string() + ": line 3: Invalid numeric input\n");
+    EXPECT_EQ(bad.err, "cast3\nhuecast-cli: " + (dir / "bad.ini").string() +
+                           ": line 3: Invalid numeric input\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "o.icm"));
 }
 
@@ -73,12 +81,14 @@ TEST(CliPreviews, WritesTheThreePreviews) {
     EXPECT_EQ(hue, saturation);
     EXPECT_EQ(gray.width, 257);
     EXPECT_EQ(gray.height, 33);
-    EXPECT_EQ(std::vector<uint8_t>(saturation.row(5) + 3, saturation.row(5) + 6), (std::vector<uint8_t>{0, 98, 132}));
+    EXPECT_EQ(std::vector<uint8_t>(saturation.row(5) + 3, saturation.row(5) + 6),
+              (std::vector<uint8_t>{0, 98, 132}));
 
     GeneratorSettings grey;
     grey.SpinSat = 0;
     WriteSettingsFile(dir / "grey.ini", grey);
-    const CliRun fromFile = RunCli(dir, {"previews", (dir / "grey.ini").string(), dir.path().string()});
+    const CliRun fromFile =
+        RunCli(dir, {"previews", (dir / "grey.ini").string(), dir.path().string()});
     ASSERT_EQ(fromFile.status, 0) << fromFile.err;
     EXPECT_EQ(fromFile.err, "cast3\n");
     const Raster greyRing = DecodeWithQImage(dir / "saturation.png", "png");
@@ -92,7 +102,9 @@ TEST(CliPreviews, WritesTheThreePreviews) {
     WriteBytes(dir / "file", {'x'});
     const CliRun onFile = RunCli(dir, {"previews", (dir / "file").string()});
     EXPECT_EQ(onFile.status, 1);
-    EXPECT_EQ(onFile.err.rfind("huecast-cli: " + (dir / "file").string() + " is not a folder", 0), 0u) << onFile.err;
+    EXPECT_EQ(onFile.err.rfind("huecast-cli: " + (dir / "file").string() + " is not a folder", 0),
+              0u)
+        << onFile.err;
 }
 
 }  // namespace

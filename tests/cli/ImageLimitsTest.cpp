@@ -71,8 +71,10 @@ TEST(CliImageLimits, AnImageLargerThanTheMemoryLeftIsRefusedNamingTheFileAndTheN
         rlim_t{700} << 20, dir / "err.txt");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadText(dir / "err.txt"),
-              "huecast-cli: " + input.string() + ": not enough memory for the image: 16384 x 16384 pixels take " +
-                  "805306368 bytes\nhuecast-cli: " + input.string() + ": no image could be loaded\n");
+              "huecast-cli: " + input.string() +
+                  ": not enough memory for the image: 16384 x 16384 pixels take " +
+                  "805306368 bytes\nhuecast-cli: " + input.string() +
+                  ": no image could be loaded\n");
     EXPECT_FALSE(std::filesystem::exists(dir / "out.png"));
 }
 
@@ -83,8 +85,8 @@ TEST(CliImageLimits, APictureWiderThanPngTakesIsRefusedBeforeAnythingIsWritten) 
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
     WriteBytes(dir / "wide.bmp", BuildBmp(24, 1000001, 2, Bytes(1000001 * 2 * 3, 128)));
     const auto out = dir / "out.png";
-    const CliRun run = RunCli(dir, {"process", (dir / "p.icm").string(), (dir / "wide.bmp").string(),
-                                    out.string(), "--full-size"});
+    const CliRun run = RunCli(dir, {"process", (dir / "p.icm").string(),
+                                    (dir / "wide.bmp").string(), out.string(), "--full-size"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "huecast-cli: " + out.string() +
                            ": PNG's writer limits the width to 1000000 pixels; the image is "

@@ -161,11 +161,13 @@ TEST(CliProcessFormats, AFileSizeLimitEndsInDiskFullWithTheOldFileKept) {
         const std::string errPath = (dir / "err.txt").string(), profile = (dir / "p.icm").string(),
                           image = (dir / "in.bmp").string(), out = (dir / name).string();
         const int status = RunCliUnderFileSizeLimit(
-            {"process", profile, image, out, "--full-size", "--a2b", "none", "--b2a", "none"}, 16384, errPath);
+            {"process", profile, image, out, "--full-size", "--a2b", "none", "--b2a", "none"},
+            16384, errPath);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(ReadText(dir / "err.txt"), "huecast-cli: " + out + ": Disk full\n");
         EXPECT_EQ(ReadText(dir / name), "old");
-        EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"err.txt", "in.bmp", name, "p.icm"}));
+        EXPECT_EQ(FolderEntries(dir.path()),
+                  (std::vector<std::string>{"err.txt", "in.bmp", name, "p.icm"}));
     }
 }
 

@@ -75,8 +75,9 @@ TEST(CliProcessFullSize, WritesWhatThePixelByPixelRunComputes) {
 }
 
 // An input that cannot be read is refused with the same line fitted and at full size, and no
-// file appears, neither the output nor the missing input. Each FIFO is held open for reading and writing by the test, so that a reader
-// that waited for a writer would not hang the suite (BandReaderTest checks the opening itself).
+// file appears, neither the output nor the missing input. Each FIFO is held open for reading and
+// writing by the test, so that a reader that waited for a writer would not hang the suite
+// (BandReaderTest checks the opening itself).
 TEST(CliProcessFullSize, InputsThatCannotBeReadAreRefusedAsWhenFitted) {
     TempDir dir;
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});

@@ -14,11 +14,11 @@
 #include "imagefile/BandReader.h"
 #include "imagefile/ImageWriter.h"
 #include "imagefile/LoadImage.h"
+#include "imagefile/ReadBack.h"
 #include "profile/ProfileFile.h"
 #include "support/LcmsProfiles.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
-#include "imagefile/ReadBack.h"
 
 namespace huecast {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 using namespace huecast::test;
 
 struct StreamCase {
-    const char* input;   // written from the picture by WriteImageFile
+    const char* input;  // written from the picture by WriteImageFile
     const char* output;
     std::vector<std::string> options;
     StageSwitches a2b, b2a;
@@ -63,17 +63,29 @@ TEST(CliProcessStreamed, WritesTheBytesOfTheWholeImagePath) {
 
     const StreamCase cases[] = {
         {"in.tif", "out.tif", {}, kA2BStartupStages, kB2AStartupStages, true},
-        {"in.tif", "out.bmp", {"--a2b", "clut"}, {false, false, true, false}, kB2AStartupStages, true},
+        {"in.tif",
+         "out.bmp",
+         {"--a2b", "clut"},
+         {false, false, true, false},
+         kB2AStartupStages,
+         true},
         {"in.bmp", "out.bmp", {"--a2b", "none", "--b2a", "none"}, {}, {}, true},
         // TIFF's red, green, blue kept from file to file, through the formulas' tables.
         {"in.tif", "formulas.tif", {"--a2b", "none", "--b2a", "none", "--xyz"}, {}, {}, false},
         {"in.tif", "formulas.jpg", {"--a2b", "none", "--b2a", "none"}, {}, {}, true},
         {"in.tif", "out.png", {}, kA2BStartupStages, kB2AStartupStages, true},
-        {"in.bmp", "out.png", {"--a2b", "clut"}, {false, false, true, false}, kB2AStartupStages,
+        {"in.bmp",
+         "out.png",
+         {"--a2b", "clut"},
+         {false, false, true, false},
+         kB2AStartupStages,
          true},
-        {"in.bmp", "out.jpg",
+        {"in.bmp",
+         "out.jpg",
          {"--a2b", "matrix,in,clut,out", "--b2a", "matrix,in,clut,out", "--xyz"},
-         {true, true, true, true}, {true, true, true, true}, false},
+         {true, true, true, true},
+         {true, true, true, true},
+         false},
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(std::string(c.input) + " -> " + c.output);

@@ -117,14 +117,18 @@ TEST(ViewCommandsErrors, UsageAndFailuresHaveTheirExitCodes) {
         std::string err;  // the start of stderr
     };
     const Case cases[] = {
-        {{"curves", p, "a2b-in"}, 2, "huecast-cli: curves takes 3 arguments (PROFILE WHICH OUT.png), not 2"},
+        {{"curves", p, "a2b-in"},
+         2,
+         "huecast-cli: curves takes 3 arguments (PROFILE WHICH OUT.png), not 2"},
         {{"curves", p, "a2b-sideways", out},
          2,
          "huecast-cli: curves: unknown tables 'a2b-sideways'"},
         {{"curves", p, "a2b-in", (dir / "out.bmp").string()},
          2,
          "huecast-cli: curves: OUT must end in .png"},
-        {{"slice", p, "a2b", "1"}, 2, "huecast-cli: slice takes 4 arguments (PROFILE a2b|b2a LAYER OUT.png), not 3"},
+        {{"slice", p, "a2b", "1"},
+         2,
+         "huecast-cli: slice takes 4 arguments (PROFILE a2b|b2a LAYER OUT.png), not 3"},
         {{"slice", p, "lab", "1", out}, 2, "huecast-cli: slice: unknown CLUT 'lab' (a2b, b2a)"},
         {{"slice", p, "a2b", "1.5", out},
          2,
@@ -142,10 +146,13 @@ TEST(ViewCommandsErrors, UsageAndFailuresHaveTheirExitCodes) {
          "huecast-cli: " + (dir / "missing.icm").string() + ": File not found\n"},
         {{"curves", none, "b2a-out", out},
          1,
-         "huecast-cli: " + none + ": B2A0 has no output table entries (B2A0 not found in the tag directory), nothing to draw\n"},
+         "huecast-cli: " + none +
+             ": B2A0 has no output table entries (B2A0 not found in the tag directory), nothing to "
+             "draw\n"},
         {{"slice", none, "a2b", "0", out},
          1,
-         "huecast-cli: " + none + ": A2B0 has no CLUT (A2B0 not found in the tag directory), nothing to draw\n"},
+         "huecast-cli: " + none +
+             ": A2B0 has no CLUT (A2B0 not found in the tag directory), nothing to draw\n"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli(dir, c.args);

@@ -10,10 +10,12 @@
 namespace huecast {
 namespace {
 
-std::array<uint16_t, 3> Node(const GeneratorSettings& s, int i, int j, int k, ColorRegisters* out = nullptr) {
+std::array<uint16_t, 3> Node(const GeneratorSettings& s, int i, int j, int k,
+                             ColorRegisters* out = nullptr) {
     ColorRegisters reg;
     const auto rgb = ComputeClutNode(reg, s, DeriveHueTables(s), s.Spingamma / 100.0, 33, i, j, k);
-    if (out) *out = reg;
+    if (out)
+        *out = reg;
     return rgb;
 }
 
@@ -33,8 +35,8 @@ TEST(HueTables, InterpolateCyclicallyBetweenHueCentres) {
     struct Case {
         double h, value;
     };
-    for (const Case& c : {Case{0, 0}, Case{0.125, 0.75}, Case{1.0 / 6, 1}, Case{5.5 / 6, 2.5}, Case{1.0, 0},
-                          Case{0.999999999, 0.000000030000000}}) {
+    for (const Case& c : {Case{0, 0}, Case{0.125, 0.75}, Case{1.0 / 6, 1}, Case{5.5 / 6, 2.5},
+                          Case{1.0, 0}, Case{0.999999999, 0.000000030000000}}) {
         EXPECT_NEAR(HueSat(t, c.h), c.value, 1e-6) << c.h;
     }
 }
@@ -47,7 +49,8 @@ TEST(ClutBuilder, WorkedGridPoint) {
     EXPECT_NEAR(reg.LabVal[1], 50, 1e-9);
     EXPECT_NEAR(reg.LabVal[2], 50, 1e-9);
     const auto expected = Formula(50, 50, 50, 2.0);
-    for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(plain[ch], expected[ch], 1) << ch;
+    for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR(plain[ch], expected[ch], 1) << ch;
 
     GeneratorSettings halfLum;
     halfLum.hueLum.fill(50);
@@ -105,7 +108,8 @@ std::unique_ptr<LutRecord> Record(int32_t lutType, int32_t grid) {
     r->matrix[1][2] = 0.5;
     for (auto& plane : r->clut)
         for (auto& rows : plane)
-            for (auto& row : rows) row.fill(7);
+            for (auto& row : rows)
+                row.fill(7);
     return r;
 }
 
@@ -121,7 +125,8 @@ TEST(ClutBuilder, BuildsEveryNodeAndNothingElse) {
     EXPECT_EQ(r->clut[0][33][0][0], 7);  // outside the 33-point grid
     EXPECT_EQ(r->inTable[0][1], 4321);
     EXPECT_EQ(r->matrix[1][2], 0.5);
-    EXPECT_EQ(reg.DevRGB, (std::array<uint16_t, 3>{r->clut[0][32][32][32], r->clut[1][32][32][32], r->clut[2][32][32][32]}));
+    EXPECT_EQ(reg.DevRGB, (std::array<uint16_t, 3>{r->clut[0][32][32][32], r->clut[1][32][32][32],
+                                                   r->clut[2][32][32][32]}));
 }
 
 TEST(ClutBuilder, RefusesWithoutWritingAnything) {
@@ -146,12 +151,14 @@ TEST(ClutBuilder, RefusesWithoutWritingAnything) {
         MessageList messages;
         std::string error;
         try {
-            EXPECT_FALSE(BuildB2AClut(reg, *r, *c.settings, DeriveHueTables(*c.settings), messages));
+            EXPECT_FALSE(
+                BuildB2AClut(reg, *r, *c.settings, DeriveHueTables(*c.settings), messages));
         } catch (const HueCastError& e) {
             error = e.what();
         }
         EXPECT_EQ(error, c.error);
-        EXPECT_EQ(messages.messages, c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.messages, c.message.empty() ? std::vector<std::string>{}
+                                                       : std::vector<std::string>{c.message});
         EXPECT_TRUE(r->clut == before) << c.lutType << " " << c.grid;
     }
 }

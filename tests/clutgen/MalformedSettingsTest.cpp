@@ -33,7 +33,8 @@ TEST(MalformedSettings, EveryTruncationLoadsOrStopsWithInvalidNumericInput) {
         GeneratorSettings s;
         const std::string error = Load(full.substr(0, length), s);
         EXPECT_TRUE(error.empty() || error == "Invalid numeric input") << length << ": " << error;
-        for (int v : s.hueSat) EXPECT_TRUE(v >= 0 && v <= 1000);
+        for (int v : s.hueSat)
+            EXPECT_TRUE(v >= 0 && v <= 1000);
     }
 }
 
@@ -44,15 +45,21 @@ TEST(MalformedSettings, NumbersAtTheEdgesOfTheIntegerRange) {
         int gamma;
     };
     const Case cases[] = {
-        {"2147483647", "", 2147483647},   {"-2147483648", "", -2147483647 - 1},
-        {"2147483648", "Invalid numeric input", 200}, {"-2147483649", "Invalid numeric input", 200},
-        {"-", "Invalid numeric input", 200}, {"+", "Invalid numeric input", 200},
-        {"0x10", "Invalid numeric input", 200}, {"1e3", "Invalid numeric input", 200},
-        {"\x01\x02", "Invalid numeric input", 200},  // skipped like blanks: "end" is read as the value
+        {"2147483647", "", 2147483647},
+        {"-2147483648", "", -2147483647 - 1},
+        {"2147483648", "Invalid numeric input", 200},
+        {"-2147483649", "Invalid numeric input", 200},
+        {"-", "Invalid numeric input", 200},
+        {"+", "Invalid numeric input", 200},
+        {"0x10", "Invalid numeric input", 200},
+        {"1e3", "Invalid numeric input", 200},
+        {"\x01\x02", "Invalid numeric input",
+         200},  // skipped like blanks: "end" is read as the value
     };
     for (const auto& c : cases) {
         GeneratorSettings s;
-        EXPECT_EQ(Load(std::string("huecast3\ngamma\n") + c.value + "\nend\n", s), c.error) << c.value;
+        EXPECT_EQ(Load(std::string("huecast3\ngamma\n") + c.value + "\nend\n", s), c.error)
+            << c.value;
         EXPECT_EQ(s.Spingamma, c.gamma) << c.value;
     }
 }

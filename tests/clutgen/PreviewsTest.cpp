@@ -26,7 +26,8 @@ TEST(Previews, SaturationRingAtDefaultSettings) {
                           Case{128, {0, 0, 0}}, Case{256, {0, 0, 0}}, Case{384, {0, 0, 0}},
                           Case{512, {0, 0, 0}}, Case{640, {0, 0, 0}}}) {
         EXPECT_EQ(RgbAt(ring, c.x), c.rgb) << c.x;
-        EXPECT_EQ(RgbAt(ring, c.x, 0), RgbAt(ring, c.x, 32)) << "stripes are one colour top to bottom";
+        EXPECT_EQ(RgbAt(ring, c.x, 0), RgbAt(ring, c.x, 32))
+            << "stripes are one colour top to bottom";
     }
 }
 
@@ -44,7 +45,8 @@ TEST(Previews, HuePreviewMatchesTheRingAtDefaultsAndShiftsByATenth) {
         const double source = x + 76.9;
         const auto drawn = RgbAt(moved, x);
         const auto near = RgbAt(ring, static_cast<int>(source + 0.5));
-        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(drawn[ch], near[ch], 6) << x << " ch " << ch;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(drawn[ch], near[ch], 6) << x << " ch " << ch;
     }
 }
 
@@ -88,7 +90,7 @@ TEST(Previews, GrayBalanceRamp) {
     tinted.SpintrimHiA = 20;
     tinted.SpintrimLowA = -20;
     const Raster tint = DrawGrayBalancePreview(reg, tinted);
-    EXPECT_GT(RgbAt(tint, 10)[0], RgbAt(tint, 10)[1]);   // reddish at the white end
+    EXPECT_GT(RgbAt(tint, 10)[0], RgbAt(tint, 10)[1]);    // reddish at the white end
     EXPECT_LT(RgbAt(tint, 200)[0], RgbAt(tint, 200)[1]);  // greenish towards black
 }
 
@@ -98,9 +100,12 @@ TEST(Previews, GammaZeroDrawsNothing) {
     s.Spingamma = 0;
     for (int which = 0; which < 3; ++which) {
         try {
-            if (which == 0) DrawSaturationPreview(reg, s);
-            if (which == 1) DrawHuePreview(reg, s, DeriveHueTables(s));
-            if (which == 2) DrawGrayBalancePreview(reg, s);
+            if (which == 0)
+                DrawSaturationPreview(reg, s);
+            if (which == 1)
+                DrawHuePreview(reg, s, DeriveHueTables(s));
+            if (which == 2)
+                DrawGrayBalancePreview(reg, s);
             ADD_FAILURE() << which;
         } catch (const HueCastError& e) {
             EXPECT_STREQ(e.what(), "Floating point division by zero");

@@ -20,7 +20,8 @@ using namespace huecast::test;
 TEST(SafeWrites, AFailedWriteLeavesTheOldFileIntact) {
     TempDir dir;
     auto store = std::make_unique<ProfileStore>();
-    store->buffer.bytes = BuildLutProfile({.gridPoints = 9, .inEntries = 256, .outEntries = 256}, {});
+    store->buffer.bytes =
+        BuildLutProfile({.gridPoints = 9, .inEntries = 256, .outEntries = 256}, {});
     store->buffer.ProfileSize = static_cast<int32_t>(store->buffer.bytes.size());
     GeneratorSettings settings;
     const std::string longFolder(5000, 'f');
@@ -31,7 +32,8 @@ TEST(SafeWrites, AFailedWriteLeavesTheOldFileIntact) {
     };
     const Writer writers[] = {
         {"profile", dir / "saved.icm", [&] { SaveProfileFile(dir / "saved.icm", store->buffer); }},
-        {"settings", dir / "s.ini", [&] {
+        {"settings", dir / "s.ini",
+         [&] {
              settings.hueShift.fill(-1234567890);
              WriteSettingsFile(dir / "s.ini", settings);
          }},
@@ -52,7 +54,8 @@ TEST(SafeWrites, AFailedWriteLeavesTheOldFileIntact) {
         EXPECT_EQ(error, "Disk full");
         EXPECT_EQ(ReadText(w.file), "old");
         size_t entries = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path()))
+            ++entries;
         EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
         std::filesystem::remove(w.file);
     }

@@ -78,7 +78,8 @@ TEST(SettingsFile, OlderLayoutsKeepWhatTheyDoNotHold) {
     EXPECT_EQ(v2.settings.SpintrimLowB, -4);
 
     std::string sixteen;
-    for (int v : {90, 250, 7, -8, 101, 102, 103, 104, 105, 1500, 1, 2, 3, 4, 5, 6}) sixteen += std::to_string(v) + "\r\n";
+    for (int v : {90, 250, 7, -8, 101, 102, 103, 104, 105, 1500, 1, 2, 3, 4, 5, 6})
+        sixteen += std::to_string(v) + "\r\n";
     const Loaded old = LoadText(sixteen, start);
     EXPECT_EQ(old.messages, std::vector<std::string>{"noversion"});
     EXPECT_EQ(old.error, "");
@@ -101,16 +102,19 @@ TEST(SettingsFile, ReadingRules) {
     };
     const Case cases[] = {
         {"clamped percentages, free shift",
-         "huecast3\nsat6\n1500\n-5\n100\n100\n100\n100\nshift6\n1500\n0\n0\n0\n0\n-1500\nsaturation\n2000\nend\n",
+         "huecast3\nsat6\n1500\n-5\n100\n100\n100\n100\nshift6\n1500\n0\n0\n0\n0\n-"
+         "1500\nsaturation\n2000\nend\n",
          [](const GeneratorSettings& s) {
-             return s.hueSat[0] == 1000 && s.hueSat[1] == 0 && s.hueShift[0] == 1500 && s.hueShift[5] == -1500 &&
-                    s.SpinSat == 1000;
-         }, ""},
+             return s.hueSat[0] == 1000 && s.hueSat[1] == 0 && s.hueShift[0] == 1500 &&
+                    s.hueShift[5] == -1500 && s.SpinSat == 1000;
+         },
+         ""},
         {"later section wins", "huecast3\r\ngamma\r\n100\r\ngamma\r\n300\r\nend\r\n",
          [](const GeneratorSettings& s) { return s.Spingamma == 300; }, ""},
         {"keyword with trailing blank is skipped", "huecast3\r\ngamma \r\n100\r\nend\r\n",
          [](const GeneratorSettings& s) { return s.Spingamma == -7; }, ""},
-        {"blanks, empty lines and trailing words around a value", "huecast3\r\ngamma\r\n\r\n   42 degrees\r\nend\r\n",
+        {"blanks, empty lines and trailing words around a value",
+         "huecast3\r\ngamma\r\n\r\n   42 degrees\r\nend\r\n",
          [](const GeneratorSettings& s) { return s.Spingamma == 42; }, ""},
         {"no end line stops at the end of the file", "huecast3\r\ngamma\r\n120\r\n",
          [](const GeneratorSettings& s) { return s.Spingamma == 120; }, ""},

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "RecordFixture.h"
 #include "color/Pipelines.h"
 #include "color/TableStages.h"
-#include "RecordFixture.h"
 
 namespace huecast {
 namespace {
@@ -31,9 +31,12 @@ TEST(A2BPipeline, InputTablesIndexByTypeAndCount) {
         int index;  // entry read
     };
     const Case cases[] = {
-        {"8-bit top", 1, 256, 65280, 255},      {"8-bit high byte", 1, 256, 51400, 200},
-        {"16-bit 4096 top", 2, 4096, 65280, 4080}, {"16-bit 4096 low", 2, 4096, 15, 0},
-        {"16-bit 4096 max", 2, 4096, 65535, 4095}, {"16-bit 256", 2, 256, 51200, 200},
+        {"8-bit top", 1, 256, 65280, 255},
+        {"8-bit high byte", 1, 256, 51400, 200},
+        {"16-bit 4096 top", 2, 4096, 65280, 4080},
+        {"16-bit 4096 low", 2, 4096, 15, 0},
+        {"16-bit 4096 max", 2, 4096, 65535, 4095},
+        {"16-bit 256", 2, 256, 51200, 200},
         {"16-bit 3000 beyond the table", 2, 3000, 65535, 2999},
         {"type 0 with entries takes the 16-bit path", 0, 256, 51200, 200},
     };
@@ -65,11 +68,15 @@ TEST(A2BPipeline, ClutUsesTheFloorMapping) {
     };
     const Case cases[] = {{0, 0}, {1985, 0}, {1986, 1}, {32768, 16}, {65280, 32}, {65535, 32}};
     auto rec = MakeRecord(2, 0, 0, 33);
-    for (int i = 0; i < 33; ++i) rec->clut[0][0][0][i] = static_cast<uint16_t>(1000 * i);
-    for (int j = 0; j < 33; ++j) rec->clut[0][0][j][0] = static_cast<uint16_t>(100 * j);
-    for (int k = 0; k < 33; ++k) rec->clut[0][k][0][0] = static_cast<uint16_t>(10 * k);
+    for (int i = 0; i < 33; ++i)
+        rec->clut[0][0][0][i] = static_cast<uint16_t>(1000 * i);
+    for (int j = 0; j < 33; ++j)
+        rec->clut[0][0][j][0] = static_cast<uint16_t>(100 * j);
+    for (int k = 0; k < 33; ++k)
+        rec->clut[0][k][0][0] = static_cast<uint16_t>(10 * k);
     for (const auto& c : cases) {
-        ColorRegisters red = WithDev(c.v, 0, 0), green = WithDev(0, c.v, 0), blue = WithDev(0, 0, c.v);
+        ColorRegisters red = WithDev(c.v, 0, 0), green = WithDev(0, c.v, 0),
+                       blue = WithDev(0, 0, c.v);
         RunA2B(red, *rec, kClutOnly);
         RunA2B(green, *rec, kClutOnly);
         RunA2B(blue, *rec, kClutOnly);
@@ -90,15 +97,17 @@ TEST(A2BPipeline, ClutEntriesDecodeOnTheirRecordsScale) {
         {2, {0, 32768, 32768}, {0, 0, 0}},
         {2, {65535, 0, 65535}, {99.9985, -100, 99.9969}},
         {2, {32768, 49152, 16384}, {50, 50, -50}},
-        {1, {255, 255, 0}, {100, 100, -100}},  // an 8-bit record on the 8-bit scale
+        {1, {255, 255, 0}, {100, 100, -100}},         // an 8-bit record on the 8-bit scale
         {1, {255, 128, 128}, {100, 0.3922, 0.3922}},  // a lut8 white node
     };
     for (const auto& c : cases) {
         auto rec = MakeRecord(c.lutType, 0, 0, 2);
-        for (int ch = 0; ch < 3; ++ch) rec->clut[ch][1][0][1] = c.entry[ch];
+        for (int ch = 0; ch < 3; ++ch)
+            rec->clut[ch][1][0][1] = c.entry[ch];
         ColorRegisters reg = WithDev(65280, 0, 40000);  // node (1, 0, 1)
         RunA2B(reg, *rec, kClutOnly);
-        for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(reg.LabVal[ch], c.lab[ch], 1e-4) << ch;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_NEAR(reg.LabVal[ch], c.lab[ch], 1e-4) << ch;
         EXPECT_EQ(reg.DevRGB, (std::array<uint16_t, 3>{65280, 0, 40000}));
     }
 }
@@ -138,12 +147,21 @@ TEST(A2BPipeline, MatrixWrapsAndUsesOldValues) {
         std::array<uint16_t, 3> in, out;
     };
     const Case cases[] = {
-        {"identity", {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {51200, 25600, 12800}, {51200, 25600, 12800}},
+        {"identity",
+         {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+         {51200, 25600, 12800},
+         {51200, 25600, 12800}},
         {"negative sum wraps", {{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {3, 5, 7}, {65533, 5, 7}},
-        {"sum above 65535 wraps", {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {40000, 5, 7}, {14464, 5, 7}},
+        {"sum above 65535 wraps",
+         {{{2, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+         {40000, 5, 7},
+         {14464, 5, 7}},
         // e(0,1) = e(1,0) = 1 swaps R and G; both sums see the old values.
         {"swap", {{{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}}, {100, 200, 300}, {200, 100, 300}},
-        {"row k reads matrix[j][k]", {{{0, 0, 0}, {0.5, 0, 0}, {0, 0, 1}}}, {0, 101, 300}, {50, 0, 300}},
+        {"row k reads matrix[j][k]",
+         {{{0, 0, 0}, {0.5, 0, 0}, {0, 0, 1}}},
+         {0, 101, 300},
+         {50, 0, 300}},
         {"half to even", {{{0.5, 0, 0}, {0, 0.5, 0}, {0, 0, 1}}}, {5, 7, 1}, {2, 4, 1}},
     };
     for (const auto& c : cases) {
@@ -153,7 +171,8 @@ TEST(A2BPipeline, MatrixWrapsAndUsesOldValues) {
         ColorRegisters reg;
         reg.DevRGB = c.in;
         reg.LabMode = true;
-        RunA2B(reg, *rec, StageSwitches{true, false, true, false});  // CLUT on, grid 0: DevRGB shows
+        RunA2B(reg, *rec,
+               StageSwitches{true, false, true, false});  // CLUT on, grid 0: DevRGB shows
         EXPECT_EQ(reg.DevRGB, c.out);
     }
 }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "color/Pipelines.h"
 #include "RecordFixture.h"
+#include "color/Pipelines.h"
 
 namespace huecast {
 namespace {
@@ -62,10 +62,10 @@ TEST(B2APipeline, ClutReadsTheNearestNode) {
     const Case cases[] = {
         {{50, 0, 0}, {16, 16, 16}},
         {{100, -100, 100}, {32, 0, 32}},
-        {{51.5625, 0, 0}, {16, 16, 16}},        // 16.5 goes to even
-        {{54.6875, 0, 0}, {18, 16, 16}},        // 17.5 goes to even
-        {{0, 0, -120}, {0, 16, 0}},             // P2 raised to -100
-        {{150, -150, 130}, {32, 0, 32}},        // beyond the grid: the nearest edge node
+        {{51.5625, 0, 0}, {16, 16, 16}},  // 16.5 goes to even
+        {{54.6875, 0, 0}, {18, 16, 16}},  // 17.5 goes to even
+        {{0, 0, -120}, {0, 16, 0}},       // P2 raised to -100
+        {{150, -150, 130}, {32, 0, 32}},  // beyond the grid: the nearest edge node
         {{-40, 1e12, std::nan("")}, {0, 32, 0}},
     };
     auto rec = MakeRecord(2, 0, 0, 33);
@@ -109,7 +109,10 @@ TEST(B2APipeline, OutputTablesIndexByTypeAndCount) {
         int index;
     };
     const Case cases[] = {
-        {1, 256, 51200, 200}, {2, 4096, 51200, 3200}, {2, 256, 65535, 255}, {2, 3000, 65535, 2999},
+        {1, 256, 51200, 200},
+        {2, 4096, 51200, 3200},
+        {2, 256, 65535, 255},
+        {2, 3000, 65535, 2999},
     };
     for (const auto& c : cases) {
         auto rec = MakeRecord(c.lutType, 0, c.entries, 0);

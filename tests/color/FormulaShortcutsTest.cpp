@@ -93,8 +93,8 @@ TEST(FormulaBytes, GiveTheBytesOfBothPipelinesWhereverTheyAnswer) {
         const FormulaBytes bytes(labMode);
         int answered = 0, declined = 0;
         auto check = [&](int r, int g, int b) {
-            const int32_t result = bytes(static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                                         static_cast<uint8_t>(b));
+            const int32_t result =
+                bytes(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
             if (result < 0) {
                 ++declined;
                 return;
@@ -106,8 +106,8 @@ TEST(FormulaBytes, GiveTheBytesOfBothPipelinesWhereverTheyAnswer) {
                           static_cast<uint16_t>(b << 8)};
             RunA2B(reg, *a2b, StageSwitches{});
             RunB2A(reg, *b2a, StageSwitches{});
-            const int32_t expected = (reg.DevRGB[0] >> 8) << 16 | (reg.DevRGB[1] >> 8) << 8 |
-                                     (reg.DevRGB[2] >> 8);
+            const int32_t expected =
+                (reg.DevRGB[0] >> 8) << 16 | (reg.DevRGB[1] >> 8) << 8 | (reg.DevRGB[2] >> 8);
             ASSERT_EQ(result, expected) << "colour " << r << ", " << g << ", " << b;
         };
         ForLatticeAndDarkCorner(check);

@@ -12,10 +12,13 @@ namespace {
 constexpr double kTol = 1e-4;
 
 void ExpectNear3(const std::array<double, 3>& got, std::array<double, 3> want, double tol) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tol) << "component " << i;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got[i], want[i], tol) << "component " << i;
 }
 
-std::array<int, 3> HighBytes(const std::array<uint16_t, 3>& v) { return {v[0] >> 8, v[1] >> 8, v[2] >> 8}; }
+std::array<int, 3> HighBytes(const std::array<uint16_t, 3>& v) {
+    return {v[0] >> 8, v[1] >> 8, v[2] >> 8};
+}
 
 struct RoundTripCase {
     const char* name;
@@ -28,8 +31,16 @@ struct RoundTripCase {
 TEST(Formulas, WorkedValuesThereAndBack) {
     const double skip = std::nan("");
     const RoundTripCase cases[] = {
-        {"orange", {51200, 25600, 12800}, {28.7036, 21.4410, 5.6213}, {53.4288, 36.1942, 45.2333}, {200, 99, 49}},
-        {"white", {65280, 65280, 65280}, {94.2108, 99.1171, 107.9385}, {99.6576, 0.0052, -0.0104}, {255, 255, 254}},
+        {"orange",
+         {51200, 25600, 12800},
+         {28.7036, 21.4410, 5.6213},
+         {53.4288, 36.1942, 45.2333},
+         {200, 99, 49}},
+        {"white",
+         {65280, 65280, 65280},
+         {94.2108, 99.1171, 107.9385},
+         {99.6576, 0.0052, -0.0104},
+         {255, 255, 254}},
         {"red", {65280, 0, 0}, {skip, skip, skip}, {53.0285, 79.8729, 67.0217}, {255, 0, 0}},
         {"black", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
     };
@@ -38,13 +49,15 @@ TEST(Formulas, WorkedValuesThereAndBack) {
         ColorRegisters reg;
         reg.DevRGB = c.dev;
         RGBtoXYZ(reg);
-        if (!std::isnan(c.xyz[0])) ExpectNear3(reg.XYZVal, c.xyz, kTol);
+        if (!std::isnan(c.xyz[0]))
+            ExpectNear3(reg.XYZVal, c.xyz, kTol);
         XYZtoLab(reg);
         ExpectNear3(reg.LabVal, c.lab, kTol);
         LabtoXYZ(reg);
         XYZtoRGB(reg, 2.4);
         EXPECT_EQ(HighBytes(reg.DevRGB), c.backHighBytes);
-        for (int ch = 0; ch < 3; ++ch) EXPECT_LE(std::abs(reg.DevRGB[ch] - c.dev[ch]), 16) << ch;
+        for (int ch = 0; ch < 3; ++ch)
+            EXPECT_LE(std::abs(reg.DevRGB[ch] - c.dev[ch]), 16) << ch;
     }
 }
 
@@ -135,7 +148,8 @@ TEST(FormatReal, GeneralFormWithFifteenDigits) {
         {123456789012345678.0, "1.23456789012346E17"},
         {1e-300, "1E-300"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatReal(c.value), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatReal(c.value), c.text) << c.value;
 }
 
 }  // namespace

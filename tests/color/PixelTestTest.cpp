@@ -13,7 +13,8 @@ std::vector<double> Numbers(const std::string& line, const std::string& label) {
     EXPECT_EQ(line.substr(0, label.size()), label);
     std::istringstream in(line.substr(label.size()));
     std::vector<double> values;
-    for (double v; in >> v;) values.push_back(v);
+    for (double v; in >> v;)
+        values.push_back(v);
     return values;
 }
 
@@ -61,8 +62,8 @@ TEST(PixelTest, XyzModeRightAfterStartShowsTheUnwrittenLabVal) {
     reg.LabMode = false;
     LineLog log;
     RunPixelTest(reg, *a2b, kA2BStartupStages, {200, 100, 50}, log);
-    EXPECT_EQ(log.lines,
-              (std::vector<std::string>{"RGB 51200 25600 12800", "Lab 0 0 0", "XYZ 0 0 0", "RGB 0 0 0"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"RGB 51200 25600 12800", "Lab 0 0 0",
+                                                   "XYZ 0 0 0", "RGB 0 0 0"}));
 }
 
 TEST(PixelTest, ClutStageShowsTheClutsLab) {

@@ -18,8 +18,9 @@ struct Records {
 
 TEST(ProcessRaster, AllStagesOffIsTheFormulaRoundTripForEveryPixel) {
     // The orange pixel sits in the last row and the last column.
-    const Raster input = RasterFromRgb(3, 2, {255, 255, 255, 0, 0, 0, 10, 20, 30,  //
-                                              0, 0, 0, 255, 255, 255, 200, 100, 50});
+    const Raster input = RasterFromRgb(3, 2,
+                                       {255, 255, 255, 0, 0, 0, 10, 20, 30,  //
+                                        0, 0, 0, 255, 255, 255, 200, 100, 50});
     const Raster before = input;
     Records records;
     ColorRegisters reg;
@@ -44,7 +45,8 @@ TEST(ProcessRaster, BeforeAnyImageDoesNothing) {
     ColorRegisters reg;
     Raster output = RasterFromRgb(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
     const Raster before = output;
-    ProcessRaster(reg, {*records.a2b, kA2BStartupStages, *records.b2a, kB2AStartupStages}, Raster{}, output);
+    ProcessRaster(reg, {*records.a2b, kA2BStartupStages, *records.b2a, kB2AStartupStages}, Raster{},
+                  output);
     EXPECT_EQ(output, before);
 }
 
@@ -53,7 +55,8 @@ TEST(ProcessRaster, BeforeAnyProfileTheStartupStagesPassColoursThrough) {
     Records records;
     ColorRegisters reg;
     Raster output;
-    ProcessRaster(reg, {*records.a2b, kA2BStartupStages, *records.b2a, kB2AStartupStages}, input, output);
+    ProcessRaster(reg, {*records.a2b, kA2BStartupStages, *records.b2a, kB2AStartupStages}, input,
+                  output);
     EXPECT_EQ(output, input);
 }
 

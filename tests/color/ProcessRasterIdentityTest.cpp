@@ -282,11 +282,12 @@ TEST_P(ProcessRasterIdentity, BandByBandEqualsTheWholeImageRun) {
                 ProcessRaster(expectedReg, setup, expected, expected, sharing);
                 for (const int bandRows : {1, 7, input.height}) {
                     for (const BandOrder order : {BandOrder::kTopFirst, BandOrder::kBottomFirst}) {
-                        SCOPED_TRACE(Describe(combination, labMode) + ", bands of " +
-                                     std::to_string(bandRows) +
-                                     (order == BandOrder::kTopFirst ? ", top first" : ", bottom first") +
-                                     (sharing == ColorSharing::kRecentColors ? ", recent colours"
-                                                                             : ", whole-image table"));
+                        SCOPED_TRACE(
+                            Describe(combination, labMode) + ", bands of " +
+                            std::to_string(bandRows) +
+                            (order == BandOrder::kTopFirst ? ", top first" : ", bottom first") +
+                            (sharing == ColorSharing::kRecentColors ? ", recent colours"
+                                                                    : ", whole-image table"));
                         ColorRegisters reg = UnusualRegisters(labMode);
                         ASSERT_EQ(ConvertInBands(reg, setup, input, bandRows, order, sharing),
                                   expected);
@@ -349,10 +350,12 @@ TEST(A2BWithoutClut, ReadsANodeOfZerosWhateverCameBefore) {
         Raster fast, slow;
         ProcessRaster(reg, {*a2b, kClut, *b2a, {true, false, false, false}}, input, fast);
         reg.PCSVal = pcs;
-        ProcessRasterPixelByPixel(reg, {*a2b, kClut, *b2a, {true, false, false, false}}, input, slow);
+        ProcessRasterPixelByPixel(reg, {*a2b, kClut, *b2a, {true, false, false, false}}, input,
+                                  slow);
         EXPECT_EQ(fast, slow);
         EXPECT_TRUE(std::equal(fast.bytes.begin(), fast.bytes.begin() + 3, fast.bytes.begin() + 3));
-        if (first.empty()) first = fast.bytes;
+        if (first.empty())
+            first = fast.bytes;
         EXPECT_EQ(fast.bytes, first);
     }
 }

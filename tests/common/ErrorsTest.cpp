@@ -20,7 +20,8 @@ TEST(IoErrorText, MapsSystemErrorsToTheStandardTexts) {
         {ENOSPC, "Disk full"},           {EFBIG, "Disk full"},
         {ELOOP, "Invalid filename"},     {EIO, "I/O error 5"},
     };
-    for (const auto& c : cases) EXPECT_EQ(IoErrorText(c.err), c.text) << c.err;
+    for (const auto& c : cases)
+        EXPECT_EQ(IoErrorText(c.err), c.text) << c.err;
 }
 
 TEST(IoErrorText, ErrorKeepsThePathApartFromTheText) {

@@ -1,8 +1,8 @@
 // The band reader against the whole-file readers: every file it accepts reads, band by band, as
 // LoadRasterFromFile reads it whole and without a message; every file the whole-file reader
 // refuses or warns about, it leaves to that reader.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,7 +78,9 @@ const FileCase kCases[] = {
     {"TiffCompressed", ".tif",
      [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 259, {5}); }); }, false},
     {"TiffSixteenBits", ".tif",
-     [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 258, {16, 16, 16}); }); }, false},
+     [] { return Tiff(true, 2, [](TiffDirectory& d) {
+              SetField(d, 258, {16, 16, 16});
+          }); }, false},
     {"TiffFourSamples", ".tif",
      [] { return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 277, {4}); }); }, false},
     {"TiffSeparatePlanes", ".tif",
@@ -109,7 +111,9 @@ const FileCase kCases[] = {
      false},
     {"TiffStripOutsideTheFile", ".tif",
      [] {
-         return Tiff(true, 2, [](TiffDirectory& d) { SetField(d, 279, {78, 78, 78, 78, 78, 100000}); });
+         return Tiff(true, 2, [](TiffDirectory& d) {
+             SetField(d, 279, {78, 78, 78, 78, 78, 100000});
+         });
      },
      false},
     {"TiffCutShort", ".tif",
@@ -272,7 +276,8 @@ TEST(BandReader, AFileThatShrinksAfterOpeningIsAFormatError) {
         reader->ReadRows(0, kHeight, band);
         FAIL() << "no error";
     } catch (const FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), (dir / "a.bmp").string() + ": the file ended before its picture did");
+        EXPECT_EQ(std::string(e.what()),
+                  (dir / "a.bmp").string() + ": the file ended before its picture did");
     }
 }
 

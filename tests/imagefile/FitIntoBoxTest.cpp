@@ -9,7 +9,9 @@ namespace {
 using test::PatternRgb;
 using test::RasterFromRgb;
 
-const uint8_t* Pixel(const Raster& r, int x, int y) { return r.row(y) + 3 * x; }
+const uint8_t* Pixel(const Raster& r, int x, int y) {
+    return r.row(y) + 3 * x;
+}
 
 TEST(FitIntoBox, SizesFollowTheLongerSide) {
     struct Case {
@@ -33,7 +35,9 @@ TEST(FitIntoBox, NearestNeighbourCopiesWholePixels) {
     const Raster up = FitIntoBox(small);
     for (int y = 0; y < up.height; ++y)
         for (int x = 0; x < up.width; ++x)
-            ASSERT_TRUE(std::equal(Pixel(up, x, y), Pixel(up, x, y) + 3, Pixel(small, x / 4, y / 4))) << x << "," << y;
+            ASSERT_TRUE(
+                std::equal(Pixel(up, x, y), Pixel(up, x, y) + 3, Pixel(small, x / 4, y / 4)))
+                << x << "," << y;
 
     const Raster big = RasterFromRgb(1000, 1000, PatternRgb(1000, 1000));
     const Raster down = FitIntoBox(big);

@@ -3,13 +3,13 @@
 #include "imagefile/ImageWriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <unistd.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
 #include <QImageWriter>
-#include <sys/stat.h>
-#include <tiffio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -296,10 +296,14 @@ TEST(ImageWriter, RefusalsNameTheFileAndWriteNothing) {
         {"empty.tif", Raster{}, Tiff(TiffCompression::kNone), "an empty image cannot be written",
          true},
         {"empty.png", Raster{}, {}, "an empty image cannot be written", true},
-        {"wide.png", Patterned(1000001, 1), {},
+        {"wide.png",
+         Patterned(1000001, 1),
+         {},
          "PNG's writer limits the width to 1000000 pixels; the image is 1000001 pixels wide",
          true},
-        {"tall.png", Patterned(1, 1000001), {},
+        {"tall.png",
+         Patterned(1, 1000001),
+         {},
          "PNG's writer limits the height to 1000000 pixels; the image is 1000001 pixels high",
          true},
     };

@@ -44,7 +44,8 @@ std::string LoadError(const Bytes& bytes, const std::string& name) {
 
 int MaxDifference(const Raster& a, const Raster& b) {
     int worst = 0;
-    for (size_t i = 0; i < a.bytes.size(); ++i) worst = std::max(worst, std::abs(a.bytes[i] - b.bytes[i]));
+    for (size_t i = 0; i < a.bytes.size(); ++i)
+        worst = std::max(worst, std::abs(a.bytes[i] - b.bytes[i]));
     return worst;
 }
 
@@ -61,7 +62,8 @@ TEST(LoadImage, JpegByAnyOfItsExtensionsInAnyCase) {
     const Bytes rgb = SmoothRgb(32, 24);
     const Bytes jpeg = EncodeJpeg(32, 24, rgb, JpegColour::kRgb, 95);
     // A name that is nothing but its extension is still that kind of file.
-    for (const char* name : {"picture.Jpg", "picture.jpeg", "picture.JPE", "p.jpg", ".jpg", ".JPEG", "a.b.jpg"}) {
+    for (const char* name :
+         {"picture.Jpg", "picture.jpeg", "picture.JPE", "p.jpg", ".jpg", ".JPEG", "a.b.jpg"}) {
         const Raster loaded = Load(jpeg, name);
         ASSERT_EQ(loaded.width, 32) << name;
         ASSERT_EQ(loaded.height, 24);
@@ -70,7 +72,8 @@ TEST(LoadImage, JpegByAnyOfItsExtensionsInAnyCase) {
 }
 
 TEST(LoadImage, GreyJpegGivesEqualChannels) {
-    const Raster loaded = Load(EncodeJpeg(16, 16, SmoothRgb(16, 16), JpegColour::kGrey, 90), "g.jpg");
+    const Raster loaded =
+        Load(EncodeJpeg(16, 16, SmoothRgb(16, 16), JpegColour::kGrey, 90), "g.jpg");
     ASSERT_EQ(loaded.width, 16);
     for (size_t i = 0; i < loaded.bytes.size(); i += 3) {
         ASSERT_EQ(loaded.bytes[i], loaded.bytes[i + 1]);
@@ -80,8 +83,10 @@ TEST(LoadImage, GreyJpegGivesEqualChannels) {
 
 TEST(LoadImage, BrokenJpegsAreRefusedWithLibjpegsMessage) {
     const Bytes jpeg = EncodeJpeg(64, 64, SmoothRgb(64, 64), JpegColour::kRgb, 90);
-    EXPECT_EQ(LoadError(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "t.jpg"), "Premature end of JPEG file");
-    EXPECT_EQ(LoadError(Bytes(jpeg.begin(), jpeg.begin() + 100), "t.jpg"), "Premature end of JPEG file");
+    EXPECT_EQ(LoadError(Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "t.jpg"),
+              "Premature end of JPEG file");
+    EXPECT_EQ(LoadError(Bytes(jpeg.begin(), jpeg.begin() + 100), "t.jpg"),
+              "Premature end of JPEG file");
     EXPECT_EQ(LoadError({}, "empty.jpg"), "Empty input file");
     EXPECT_EQ(LoadError({'n', 'o', 't', ' ', 'j', 'p', 'e', 'g'}, "x.jpg"),
               "Not a JPEG file: starts with 0x6e 0x6f");
@@ -94,7 +99,8 @@ TEST(LoadImage, BmpOfEveryDepthBecomesBgrRows) {
     Bytes rgb;
     for (int i = 0; i < 5 * 3; ++i) {
         const bool white = (i % 3) != 1;
-        rgb.insert(rgb.end(), {uint8_t(white ? 255 : 0), uint8_t(white ? 255 : 0), uint8_t(white ? 255 : 0)});
+        rgb.insert(rgb.end(),
+                   {uint8_t(white ? 255 : 0), uint8_t(white ? 255 : 0), uint8_t(white ? 255 : 0)});
     }
     const Bytes colourful = PatternRgb(5, 3);
     struct Case {
@@ -117,7 +123,8 @@ TEST(LoadImage, BmpOfEveryDepthBecomesBgrRows) {
 // Found by fuzzing: 59 bytes whose header claims 4 x 16777213 pixels kept the reader busy
 // allocating and filling a picture the file does not hold.
 TEST(LoadImage, BmpClaimingMoreRowsThanItHoldsIsRefusedAtOnce) {
-    const Bytes claims = ReadBytes(std::filesystem::path(HUECAST_FIXTURES) / "fuzz/bmp-claims-16777213-rows.bmp");
+    const Bytes claims =
+        ReadBytes(std::filesystem::path(HUECAST_FIXTURES) / "fuzz/bmp-claims-16777213-rows.bmp");
     EXPECT_EQ(LoadError(claims, "x.bmp"), "the file is too short for its picture");
     Bytes cut = BuildBmp(24, 40, 30, PatternRgb(40, 30));
     cut.resize(cut.size() - 2 * 120);  // two rows missing
@@ -145,7 +152,9 @@ TEST(LoadImage, PngAndTiffGoToTheirReaders) {
     WriteWithQImage(RasterFromRgb(6, 4, rgb), dir / "written.png", "png");
     EXPECT_EQ(Load(ReadBytes(dir / "written.png"), "again.PNG"), RasterFromRgb(6, 4, rgb));
     for (const char* name : {"a.tif", "a.TIFF", "a.Tif"})
-        EXPECT_EQ(Load(BuildTiff(true, {RgbDirectory(6, 4, rgb, 2, 3)}), name), RasterFromRgb(6, 4, rgb)) << name;
+        EXPECT_EQ(Load(BuildTiff(true, {RgbDirectory(6, 4, rgb, 2, 3)}), name),
+                  RasterFromRgb(6, 4, rgb))
+            << name;
 
     MessageList messages;
     EXPECT_EQ(Load({'I', 'I'}, "short.tif", &messages), kMarker);

@@ -218,7 +218,9 @@ TEST(MalformedImage, BmpWhosePictureTheBytesCannotCoverIsRefused) {
          "the file is too short for its header"},
         // Found by fuzzing: 37 bytes with a header size of 0, which Qt read as a Windows header
         // claiming a picture of 1.27 GB.
-        {"header size 0", ReadBytes(std::filesystem::path(HUECAST_FIXTURES) / "fuzz/bmp-header-size-0-claims-huge.bmp"),
+        {"header size 0",
+         ReadBytes(std::filesystem::path(HUECAST_FIXTURES) /
+                   "fuzz/bmp-header-size-0-claims-huge.bmp"),
          "the header size 0 is not a bitmap header's"},
         {"header cut at 20 bytes", Bytes(rgb24.begin(), rgb24.begin() + 20),
          "the file is too short for its header"},
@@ -259,7 +261,8 @@ TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
         bytes.insert(bytes.end(), {0xFF, 0xD9});
         return bytes;
     };
-    const Bytes cutThenEnd = CutThenEnded(EncodeJpeg(64, 64, PatternRgb(64, 64), JpegColour::kRgb, 90));
+    const Bytes cutThenEnd =
+        CutThenEnded(EncodeJpeg(64, 64, PatternRgb(64, 64), JpegColour::kRgb, 90));
     // A few hundred bytes of baseline JPEG whose frame header claims 16000 x 16000: luminance in
     // 2000 x 2000 blocks, each chroma in 1000 x 1000, two bits a block at the least.
     const Bytes baselineClaims =
@@ -276,13 +279,15 @@ TEST(MalformedImage, JpegOverBudgetOrCutShortIsRefused) {
          "the file has more than 300 progressive scans"},
         {"claims 16000 x 16000", claims,
          "the file is too short for its picture: 16000 x 16000 pixels take at least 750000 "
-         "bytes, the file holds " + std::to_string(claims.size())},
+         "bytes, the file holds " +
+             std::to_string(claims.size())},
         {"claims 16000 x 16000 with 750000 bytes", claimsPadded,
          "decoding needs more than the 512 MiB of working memory a JPEG may take"},
         {"cut, then an end marker", cutThenEnd, "Corrupt JPEG data: premature end of data segment"},
         {"baseline claiming 16000 x 16000", baselineClaims,
          "the file is too short for its picture: 16000 x 16000 pixels take at least 1500000 "
-         "bytes, the file holds " + std::to_string(baselineClaims.size())},
+         "bytes, the file holds " +
+             std::to_string(baselineClaims.size())},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

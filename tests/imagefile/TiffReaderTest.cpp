@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "ReadBack.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
-#include "ReadBack.h"
 #include "support/PaddedTiff.h"
 #include "support/TempDir.h"
 #include "support/TestImages.h"
@@ -39,7 +39,8 @@ TEST(TiffReader, LittleAndBigEndianTwinsReadTheSame) {
     const Raster expected = RasterFromRgb(7, 4, rgb);
     for (bool little : {true, false}) {
         for (uint16_t sizeType : {uint16_t{3}, uint16_t{4}}) {
-            const TiffRead read = ReadTiffBytes(BuildTiff(little, {RgbDirectory(7, 4, rgb, 4, sizeType)}));
+            const TiffRead read =
+                ReadTiffBytes(BuildTiff(little, {RgbDirectory(7, 4, rgb, 4, sizeType)}));
             EXPECT_EQ(read.messages, std::vector<std::string>{}) << little << sizeType;
             EXPECT_EQ(read.raster, expected) << little << sizeType;
         }
@@ -49,7 +50,8 @@ TEST(TiffReader, LittleAndBigEndianTwinsReadTheSame) {
 TEST(TiffReader, RowsFollowEachOtherAcrossStrips) {
     const Bytes rgb = PatternRgb(5, 7);  // 15 bytes per row
     for (int rowsPerStrip : {1, 2, 3, 7}) {
-        const TiffRead read = ReadTiffBytes(BuildTiff(true, {RgbDirectory(5, 7, rgb, rowsPerStrip, 3)}));
+        const TiffRead read =
+            ReadTiffBytes(BuildTiff(true, {RgbDirectory(5, 7, rgb, rowsPerStrip, 3)}));
         EXPECT_EQ(read.raster, RasterFromRgb(5, 7, rgb)) << rowsPerStrip;
     }
 }
@@ -114,7 +116,8 @@ TEST(TiffReader, TheLastRgbDirectoryRemains) {
     TiffDirectory grey = RgbDirectory(2, 2, PatternRgb(2, 2), 2, 3);
     FindField(grey, kPhotometricInterpretation)->values = {1};
 
-    TiffRead two = ReadTiffBytes(BuildTiff(true, {RgbDirectory(3, 2, first, 2, 3), RgbDirectory(2, 5, second, 1, 4)}));
+    TiffRead two = ReadTiffBytes(
+        BuildTiff(true, {RgbDirectory(3, 2, first, 2, 3), RgbDirectory(2, 5, second, 1, 4)}));
     EXPECT_EQ(two.raster, RasterFromRgb(2, 5, second));
     TiffRead thenGrey = ReadTiffBytes(BuildTiff(false, {RgbDirectory(3, 2, first, 2, 3), grey}));
     EXPECT_EQ(thenGrey.raster, RasterFromRgb(3, 2, first));
@@ -149,7 +152,9 @@ struct BrokenCase {
     std::vector<std::string> messages;  // "<name>" stands for the file's full name
 };
 
-TiffDirectory Valid() { return RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3); }
+TiffDirectory Valid() {
+    return RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3);
+}
 
 Bytes Without(uint16_t tag) {
     TiffDirectory dir = Valid();
@@ -166,55 +171,96 @@ Bytes WithValue(uint16_t tag, std::vector<uint32_t> values) {
 TEST(TiffReader, EveryProblemHasItsMessageAndLeavesTheRaster) {
     const std::string compressed = msg::kTiffCompressed;
     const BrokenCase cases[] = {
-        {"7 bytes", [] { return Bytes{'I', 'I', 42, 0, 8, 0, 0}; }, {"<name> is not a valid TIFF file"}},
-        {"wrong byte order mark", [] { return Bytes{'I', 'M', 42, 0, 0, 0, 0, 0}; }, {"<name> is not a valid TIFF file"}},
-        {"wrong magic", [] { return Bytes{'M', 'M', 42, 0, 0, 0, 0, 0}; }, {"<name> is not a valid TIFF file"}},
+        {"7 bytes",
+         [] { return Bytes{'I', 'I', 42, 0, 8, 0, 0}; },
+         {"<name> is not a valid TIFF file"}},
+        {"wrong byte order mark",
+         [] { return Bytes{'I', 'M', 42, 0, 0, 0, 0, 0}; },
+         {"<name> is not a valid TIFF file"}},
+        {"wrong magic",
+         [] { return Bytes{'M', 'M', 42, 0, 0, 0, 0, 0}; },
+         {"<name> is not a valid TIFF file"}},
         {"no directory", [] { return Bytes{'I', 'I', 42, 0, 7, 0, 0, 0}; }, {}},
-        {"first directory past the end", [] { return Bytes{'I', 'I', 42, 0, 0, 1, 0, 0}; },
+        {"first directory past the end",
+         [] { return Bytes{'I', 'I', 42, 0, 0, 1, 0, 0}; },
          {"Error reading tag Photometric interpretation"}},
-        {"no photometric", [] { return Without(kPhotometricInterpretation); },
+        {"no photometric",
+         [] { return Without(kPhotometricInterpretation); },
          {"Error reading tag Photometric interpretation"}},
-        {"greyscale only", [] { return WithValue(kPhotometricInterpretation, {1}); },
-         {"<name> holds a greyscale image (PhotometricInterpretation 1): only RGB images (PhotometricInterpretation 2) can be read"}},
-        {"palette only", [] { return WithValue(kPhotometricInterpretation, {3}); },
-         {"<name> holds a palette image (PhotometricInterpretation 3): only RGB images (PhotometricInterpretation 2) can be read"}},
-        {"CMYK only", [] { return WithValue(kPhotometricInterpretation, {5}); },
-         {"<name> holds a CMYK image (PhotometricInterpretation 5): only RGB images (PhotometricInterpretation 2) can be read"}},
-        {"tiled", [] {
+        {"greyscale only",
+         [] { return WithValue(kPhotometricInterpretation, {1}); },
+         {"<name> holds a greyscale image (PhotometricInterpretation 1): only RGB images "
+          "(PhotometricInterpretation 2) can be read"}},
+        {"palette only",
+         [] { return WithValue(kPhotometricInterpretation, {3}); },
+         {"<name> holds a palette image (PhotometricInterpretation 3): only RGB images "
+          "(PhotometricInterpretation 2) can be read"}},
+        {"CMYK only",
+         [] { return WithValue(kPhotometricInterpretation, {5}); },
+         {"<name> holds a CMYK image (PhotometricInterpretation 5): only RGB images "
+          "(PhotometricInterpretation 2) can be read"}},
+        {"tiled",
+         [] {
              TiffDirectory dir = Valid();
              FindField(dir, kStripOffsets)->tag = kTileOffsets;
              return BuildTiff(true, {dir});
-         }, {"Cant read an RGB image stored in tiles: only images in strips are supported"}},
+         },
+         {"Cant read an RGB image stored in tiles: only images in strips are supported"}},
         {"no width", [] { return Without(kImageWidth); }, {"Error reading tag Image Width"}},
         {"no height", [] { return Without(kImageLength); }, {"Error reading tag Image Height"}},
         {"no compression", [] { return Without(kCompression); }, {"Error reading tag Compression"}},
         {"LZW", [] { return WithValue(kCompression, {5}); }, {compressed}},
-        {"no bits per sample", [] { return Without(kBitsPerSample); }, {"Error reading tag Bits Per Sample"}},
-        {"16 bits per sample", [] { return WithValue(kBitsPerSample, {16, 16, 16}); },
+        {"no bits per sample",
+         [] { return Without(kBitsPerSample); },
+         {"Error reading tag Bits Per Sample"}},
+        {"16 bits per sample",
+         [] {
+             return WithValue(kBitsPerSample, {16, 16, 16});
+         },
          {"Cant read RGB image with 16 bits per sample: only 8 bits per sample are supported"}},
-        {"4 samples", [] { return WithValue(kSamplesPerPixel, {4}); },
+        {"4 samples",
+         [] { return WithValue(kSamplesPerPixel, {4}); },
          {"Cant read RGB image with 4 samples per pixel: only 3 (red, green, blue) are supported"}},
-        {"planar", [] {
+        {"planar",
+         [] {
              TiffDirectory dir = Valid();
              dir.fields.push_back({kPlanarConfiguration, 3, {2}});
              return BuildTiff(true, {dir});
-         }, {"Cant read RGB image stored in separate planes (PlanarConfiguration 2)"}},
-        {"strip past the end", [] { return WithValue(kStripByteCounts, {9, 9000}); }, {"Error reading image data"}},
-        {"strip counts differ", [] { return WithValue(kStripByteCounts, {18}); }, {"Error reading image data"}},
-        {"data shorter than the image", [] { return WithValue(kImageLength, {3}); }, {"Error reading image data"}},
+         },
+         {"Cant read RGB image stored in separate planes (PlanarConfiguration 2)"}},
+        {"strip past the end",
+         [] {
+             return WithValue(kStripByteCounts, {9, 9000});
+         },
+         {"Error reading image data"}},
+        {"strip counts differ",
+         [] { return WithValue(kStripByteCounts, {18}); },
+         {"Error reading image data"}},
+        {"data shorter than the image",
+         [] { return WithValue(kImageLength, {3}); },
+         {"Error reading image data"}},
         // Valid() has one row (9 bytes) a strip: the strips together hold the picture, but not
         // each its rows.
-        {"a strip shorter than its rows", [] { return WithValue(kStripByteCounts, {6, 12}); },
+        {"a strip shorter than its rows",
+         [] {
+             return WithValue(kStripByteCounts, {6, 12});
+         },
          {"Error reading image data"}},
-        {"fewer strips than the rows need", [] {
+        {"fewer strips than the rows need",
+         [] {
              TiffDirectory dir = RgbDirectory(3, 2, PatternRgb(3, 2), 2, 3);  // one strip
              FindField(dir, kRowsPerStrip)->values = {1};
              return BuildTiff(true, {dir});
-         }, {"Error reading image data"}},
-        {"rows in two strips, RowsPerStrip missing", [] { return Without(kRowsPerStrip); },
+         },
          {"Error reading image data"}},
-        {"RowsPerStrip 0", [] { return WithValue(kRowsPerStrip, {0}); }, {"Error reading image data"}},
-        {"strip array past the end", [] {
+        {"rows in two strips, RowsPerStrip missing",
+         [] { return Without(kRowsPerStrip); },
+         {"Error reading image data"}},
+        {"RowsPerStrip 0",
+         [] { return WithValue(kRowsPerStrip, {0}); },
+         {"Error reading image data"}},
+        {"strip array past the end",
+         [] {
              TiffDirectory dir = Valid();
              FindField(dir, kStripByteCounts)->values = {9, 9};
              Bytes built = BuildTiff(true, {dir});
@@ -222,13 +268,15 @@ TEST(TiffReader, EveryProblemHasItsMessageAndLeavesTheRaster) {
              const uint32_t ifd = TiffDirectoryOffsets(built)[0];
              for (size_t e = 0; e < built[ifd]; ++e) {
                  const size_t at = ifd + 2 + 12 * e;
-                 if (built[at] == (kStripByteCounts & 0xFF) && built[at + 1] == (kStripByteCounts >> 8)) {
+                 if (built[at] == (kStripByteCounts & 0xFF) &&
+                     built[at + 1] == (kStripByteCounts >> 8)) {
                      built[at + 8] = 0xF0;
                      built[at + 9] = 0xFF;
                  }
              }
              return built;
-         }, {"Error reading image data"}},
+         },
+         {"Error reading image data"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,7 +288,8 @@ TEST(TiffReader, EveryProblemHasItsMessageAndLeavesTheRaster) {
         ReadTiffFile(path, raster, messages);
         std::vector<std::string> expected;
         for (std::string m : c.messages) {
-            if (m.rfind("<name>", 0) == 0) m.replace(1, 4, path.string());
+            if (m.rfind("<name>", 0) == 0)
+                m.replace(1, 4, path.string());
             expected.push_back(m);
         }
         EXPECT_EQ(messages.messages, expected);
@@ -255,8 +304,9 @@ TEST(TiffReader, HugeImageIsRefusedBeforeAnythingIsAllocated) {
     FindField(dir, kImageLength)->values = {70000};
     FindField(dir, kImageLength)->type = 4;
     const TiffRead read = ReadTiffBytes(BuildTiff(true, {dir}));
-    EXPECT_EQ(read.messages, std::vector<std::string>{"Cant read an image of 70000 x 70000 pixels: at most "
-                                                      "268435456 pixels are supported"});
+    EXPECT_EQ(read.messages,
+              std::vector<std::string>{"Cant read an image of 70000 x 70000 pixels: at most "
+                                       "268435456 pixels are supported"});
 }
 
 // Reading never writes: a missing file is "File not found" naming it, as for every other format.
@@ -282,12 +332,14 @@ TEST(TiffReader, MissingFileIsFileNotFoundAndNothingIsWritten) {
 Bytes DirectoriesSharingStripArrays(uint32_t count, uint32_t strips) {
     Bytes b = {'I', 'I', 42, 0, 0, 0, 0, 0};
     auto put = [&b](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) b.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < bytes; ++i)
+            b.push_back(uint8_t(v >> (8 * i)));
     };
     const uint32_t arrays = 8;
     b.resize(arrays + 8 * size_t{strips}, 0);
     const uint32_t first = static_cast<uint32_t>(b.size());
-    for (int i = 0; i < 4; ++i) b[4 + i] = uint8_t(first >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[4 + i] = uint8_t(first >> (8 * i));
     for (uint32_t d = 0; d < count; ++d) {
         const uint32_t next = d + 1 < count ? static_cast<uint32_t>(b.size()) + 30 : 0;
         put(2, 2);
@@ -335,7 +387,8 @@ TEST(TiffReader, DirectoriesBeyondTheBudgetAreRefusedNamingTheLimit) {
     std::vector<TiffDirectory> many(65535);
     many.push_back(RgbDirectory(3, 2, PatternRgb(3, 2), 1, 3));
     for (TiffDirectory& d : many)
-        if (d.fields.empty()) d.fields.push_back({kPhotometricInterpretation, 3, {1}});
+        if (d.fields.empty())
+            d.fields.push_back({kPhotometricInterpretation, 3, {1}});
     const TiffRead read = ReadTiffBytes(BuildTiff(true, many));
     EXPECT_EQ(read.messages, std::vector<std::string>{});
     EXPECT_EQ(read.raster, RasterFromRgb(3, 2, PatternRgb(3, 2)));

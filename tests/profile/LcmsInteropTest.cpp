@@ -2,8 +2,8 @@
 // and a load followed at once by a save must give the file back unchanged.
 #include <gtest/gtest.h>
 
-#include "support/LcmsProfiles.h"
 #include "ProfileFixture.h"
+#include "support/LcmsProfiles.h"
 
 namespace huecast {
 namespace {
@@ -16,13 +16,16 @@ struct InteropCase {
     int32_t lutType;
 };
 
-void PrintTo(const InteropCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InteropCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LcmsInterop : public ::testing::TestWithParam<InteropCase> {};
 
 void ExpectRecordMatches(const LutRecord& record, const LcmsLut& lcms, int32_t lutType) {
     const int scale = lutType == 2 ? 1 : 257;  // Little CMS widens 8-bit values to v * 257
-    for (int n = 0; n < 9; ++n) EXPECT_EQ(record.matrix[n % 3][n / 3], lcms.matrix[n]) << n;
+    for (int n = 0; n < 9; ++n)
+        EXPECT_EQ(record.matrix[n % 3][n / 3], lcms.matrix[n]) << n;
     for (int t = 0; t < 3; ++t) {
         ASSERT_EQ(static_cast<size_t>(record.inEntries), lcms.inCurves[t].size());
         ASSERT_EQ(static_cast<size_t>(record.outEntries), lcms.outCurves[t].size());
@@ -37,7 +40,8 @@ void ExpectRecordMatches(const LutRecord& record, const LcmsLut& lcms, int32_t l
     for (const auto& node : lcms.nodes) {
         const auto [i, j, k] = node.index;  // grid indices of inputs 0, 1, 2
         for (int ch = 0; ch < 3; ++ch)
-            ASSERT_EQ(record.clut[ch][k][j][i] * scale, node.value[ch]) << i << j << k << " ch " << ch;
+            ASSERT_EQ(record.clut[ch][k][j][i] * scale, node.value[ch])
+                << i << j << k << " ch " << ch;
     }
 }
 
@@ -70,9 +74,11 @@ TEST_P(LcmsInterop, LoadAndSaveAtOnceGivesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, LcmsInterop,
-    ::testing::Values(InteropCase{"lut16_grid9", {.eightBit = false, .gridPoints = 9, .curveEntries = 1024}, 2},
-                      InteropCase{"lut16_grid33_4096", {.eightBit = false, .gridPoints = 33, .curveEntries = 4096}, 2},
-                      InteropCase{"lut8_grid17", {.eightBit = true, .gridPoints = 17}, 1}),
+    ::testing::Values(
+        InteropCase{"lut16_grid9", {.eightBit = false, .gridPoints = 9, .curveEntries = 1024}, 2},
+        InteropCase{
+            "lut16_grid33_4096", {.eightBit = false, .gridPoints = 33, .curveEntries = 4096}, 2},
+        InteropCase{"lut8_grid17", {.eightBit = true, .gridPoints = 17}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "profile/LutCodec.h"
 #include "ProfileFixture.h"
+#include "profile/LutCodec.h"
 #include "profile/TagDetails.h"
 
 namespace huecast {
@@ -12,22 +12,29 @@ namespace {
 using namespace huecast::test;
 
 // The profile built by BuildLutProfile holds A2B0 at directory index 0, B2A0 at index 1.
-LutTagSpec Spec(LutTagSpec layout) { return WithPatternValues(std::move(layout)); }
+LutTagSpec Spec(LutTagSpec layout) {
+    return WithPatternValues(std::move(layout));
+}
 
-Loaded LoadWithA2B(const LutTagSpec& a2b) { return LoadProfileBytes(BuildLutProfile(a2b, {})); }
+Loaded LoadWithA2B(const LutTagSpec& a2b) {
+    return LoadProfileBytes(BuildLutProfile(a2b, {}));
+}
 
 void ExpectTablesEqual(const LutRecord& record, const LutTagSpec& layout) {
     const int in = record.inEntries, out = record.outEntries, g = record.gridPoints;
     for (int t = 0; t < 3; ++t) {
-        for (int e = 0; e < in; ++e) ASSERT_EQ(record.inTable[t][e], layout.inValues[t * in + e]);
-        for (int e = 0; e < out; ++e) ASSERT_EQ(record.outTable[t][e], layout.outValues[t * out + e]);
+        for (int e = 0; e < in; ++e)
+            ASSERT_EQ(record.inTable[t][e], layout.inValues[t * in + e]);
+        for (int e = 0; e < out; ++e)
+            ASSERT_EQ(record.outTable[t][e], layout.outValues[t * out + e]);
     }
     // File order: first input slowest, third fastest, channels innermost.
     size_t n = 0;
     for (int i = 0; i < g; ++i)
         for (int j = 0; j < g; ++j)
             for (int k = 0; k < g; ++k)
-                for (int ch = 0; ch < 3; ++ch) ASSERT_EQ(record.clut[ch][k][j][i], layout.clutValues[n++]);
+                for (int ch = 0; ch < 3; ++ch)
+                    ASSERT_EQ(record.clut[ch][k][j][i], layout.clutValues[n++]);
 }
 
 TEST(DecodeLut, EightBitTagKeepsByteValues) {
@@ -72,12 +79,14 @@ TEST(DecodeLut, MatrixIsTransposedAndSigned) {
 
     Loaded identity = LoadWithA2B({});
     for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) EXPECT_EQ(identity.store->a2b.matrix[a][b], a == b ? 1.0 : 0.0);
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(identity.store->a2b.matrix[a][b], a == b ? 1.0 : 0.0);
 }
 
 TEST(DecodeLut, ClutIndexOrderPutsTheThirdInputFastest) {
     LutTagSpec layout = Spec({.gridPoints = 2});
-    for (size_t n = 0; n < layout.clutValues.size(); ++n) layout.clutValues[n] = static_cast<uint16_t>(n);
+    for (size_t n = 0; n < layout.clutValues.size(); ++n)
+        layout.clutValues[n] = static_cast<uint16_t>(n);
     Loaded loaded = LoadWithA2B(layout);
     const auto& clut = loaded.store->a2b.clut;
     // Stored nodes run (i, j, k) = (0,0,0), (0,0,1), ...: the second triple is k = 1.
@@ -109,12 +118,16 @@ struct RefusalCase {
     std::string reason;                   // expected text after "A2B0 refused: "
 };
 
-size_t A2BOffset(const Bytes& bytes) { return GetBE32(bytes, DirectoryEntry(0) + 4); }
+size_t A2BOffset(const Bytes& bytes) {
+    return GetBE32(bytes, DirectoryEntry(0) + 4);
+}
 
 TEST(TagDetails, CountsReadAsEnglish) {
-    Loaded loaded = LoadProfileBytes(BuildLutProfile({.gridPoints = 1, .inEntries = 2, .outEntries = 1}, {}));
+    Loaded loaded =
+        LoadProfileBytes(BuildLutProfile({.gridPoints = 1, .inEntries = 2, .outEntries = 1}, {}));
     EXPECT_EQ(TagDetailLines(*loaded.store)[0],
-              "A2B0: lut16, 3 input and 3 output channels, 1 grid point, 2 input and 1 output table entry");
+              "A2B0: lut16, 3 input and 3 output channels, 1 grid point, 2 input and 1 output "
+              "table entry");
 }
 
 TEST(DecodeLut, RefusesWhatItCannotHoldAndKeepsTheOtherTag) {
@@ -130,24 +143,30 @@ TEST(DecodeLut, RefusesWhatItCannotHoldAndKeepsTheOtherTag) {
          "4 input and 3 output channels; only 3 and 3 are supported"},
         {"CMYK output", [&](Bytes& b) { b[tag + 9] = 4; },
          "3 input and 4 output channels; only 3 and 3 are supported"},
-        {"36 grid points", [&](Bytes& b) { b[tag + 10] = 36; }, "36 grid points; at most 35 are supported"},
-        {"255 grid points", [&](Bytes& b) { b[tag + 10] = 255; }, "255 grid points; at most 35 are supported"},
+        {"36 grid points", [&](Bytes& b) { b[tag + 10] = 36; },
+         "36 grid points; at most 35 are supported"},
+        {"255 grid points", [&](Bytes& b) { b[tag + 10] = 255; },
+         "255 grid points; at most 35 are supported"},
         {"4098 input entries", [&](Bytes& b) { PutBE16(b, tag + 48, 4098); },
          "4098 input table entries; at most 4097 are supported"},
         {"65535 output entries", [&](Bytes& b) { PutBE16(b, tag + 50, 65535); },
          "65535 output table entries; at most 4097 are supported"},
-        {"offset that would be negative as signed", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0xFFFFFFF0); },
+        {"offset that would be negative as signed",
+         [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0xFFFFFFF0); },
          "data offset 4294967280 lies outside the file (file size " + size + ")"},
-        {"offset with only the top bit", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0x80000000); },
+        {"offset with only the top bit",
+         [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0x80000000); },
          "data offset 2147483648 lies outside the file (file size " + size + ")"},
         {"offset at end", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, uint32_t(b.size())); },
          "data offset " + size + " lies outside the file (file size " + size + ")"},
         {"largest offset", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, 0x7FFFFFFF); },
          "data offset 2147483647 lies outside the file (file size " + size + ")"},
-        {"header past end", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, uint32_t(b.size() - 40)); },
+        {"header past end",
+         [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 4, uint32_t(b.size() - 40)); },
          "the tag header at offset " + std::to_string(valid.size() - 40) +
              " runs past the end of the file (file size " + size + ")"},
-        {"size wrapping past the end", [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 8, 0xFFFFFFF0); },
+        {"size wrapping past the end",
+         [&](Bytes& b) { PutBE32(b, DirectoryEntry(0) + 8, 0xFFFFFFF0); },
          "the tag's size 4294967280 at offset " + std::to_string(tag) +
              " runs past the end of the file (file size " + size + ")"},
         {"tables past end", [&](Bytes& b) { PutBE16(b, tag + 48, 4097); },
@@ -178,7 +197,8 @@ TEST(DecodeLut, TruncatedEightBitTagIsRefused) {
     bytes.resize(bytes.size() - 1);
     Loaded loaded = LoadProfileBytes(bytes);
     EXPECT_EQ(loaded.store->b2a.lutType, 0);
-    EXPECT_NE(loaded.log.lines.at(5).find("B2A0 refused: the tables need 1560 bytes"), std::string::npos)
+    EXPECT_NE(loaded.log.lines.at(5).find("B2A0 refused: the tables need 1560 bytes"),
+              std::string::npos)
         << loaded.log.lines.at(5);
 }
 
@@ -191,7 +211,8 @@ TEST(DecodeLut, MissingTagClearsARecordThatHeldAnEarlierProfile) {
     other.TagCount = 1;
     LineLog log;
     DecodeLut(other, loaded.store->b2a, "B2A0", log);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"Process Clut B2A0", "B2A0 not found in the tag directory"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"Process Clut B2A0",
+                                                   "B2A0 not found in the tag directory"}));
     EXPECT_EQ(loaded.store->b2a.lutType, 0);
     EXPECT_EQ(loaded.store->b2a.inEntries, 0);
     EXPECT_EQ(loaded.store->b2a.gridPoints, 0);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ProfileFixture.h"
 #include "common/Errors.h"
 #include "profile/LutCodec.h"
 #include "profile/LutWipe.h"
-#include "ProfileFixture.h"
 
 namespace huecast {
 namespace {
@@ -22,11 +22,13 @@ TEST(EncodeLut, LoadAndSaveAtOnceGivesTheSameBytes) {
     const std::pair<const char*, Bytes> cases[] = {
         {"lut16", BuildLutProfile({.gridPoints = 9, .inEntries = 256, .outEntries = 4096},
                                   {.gridPoints = 17, .inEntries = 1024, .outEntries = 2})},
-        {"lut8", BuildLutProfile({.type = "mft1", .gridPoints = 5}, {.type = "mft1", .gridPoints = 33})},
+        {"lut8",
+         BuildLutProfile({.type = "mft1", .gridPoints = 5}, {.type = "mft1", .gridPoints = 33})},
         {"mixed, grid 0", BuildLutProfile({.type = "mft1", .gridPoints = 0}, {.gridPoints = 0})},
         {"no LUT tags", BuildProfile({{"desc", Bytes(40, 0x5A)}})},
     };
-    for (const auto& [name, bytes] : cases) EXPECT_EQ(SaveAtOnce(bytes), bytes) << name;
+    for (const auto& [name, bytes] : cases)
+        EXPECT_EQ(SaveAtOnce(bytes), bytes) << name;
 }
 
 TEST(EncodeLut, WritesSixteenBitValuesHighByteFirstAndEightBitLowByte) {

@@ -14,7 +14,8 @@ std::unique_ptr<LutRecord> RecordOf(int32_t lutType, int32_t in, int32_t out) {
     r->outEntries = out;
     r->gridPoints = 2;
     for (auto* tables : {&r->inTable, &r->outTable})
-        for (auto& table : *tables) table.fill(777);
+        for (auto& table : *tables)
+            table.fill(777);
     r->clut[1][1][1][1] = 4242;
     r->matrix[0][1] = 0.5;
     return r;
@@ -27,9 +28,9 @@ TEST(WipeInLut, WritesTheIdentityOfTheRecordsRange) {
         uint16_t value;
     };
     const Case cases[] = {
-        {2, 4096, 0, 0},    {2, 4096, 2048, 32776}, {2, 4096, 4095, 65535}, {2, 256, 1, 257},
-        {2, 256, 200, 51400}, {2, 2, 1, 65535},     {2, 1, 0, 0},           {1, 256, 200, 200},
-        {1, 256, 255, 255}, {0, 256, 17, 17},
+        {2, 4096, 0, 0},      {2, 4096, 2048, 32776}, {2, 4096, 4095, 65535}, {2, 256, 1, 257},
+        {2, 256, 200, 51400}, {2, 2, 1, 65535},       {2, 1, 0, 0},           {1, 256, 200, 200},
+        {1, 256, 255, 255},   {0, 256, 17, 17},
     };
     for (const auto& c : cases) {
         auto r = RecordOf(c.lutType, c.entries, 5);

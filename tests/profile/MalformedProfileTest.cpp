@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "ProfileFixture.h"
 #include "common/Errors.h"
 #include "profile/LutCodec.h"
 #include "profile/LutWipe.h"
 #include "profile/TagDetails.h"
-#include "ProfileFixture.h"
 
 namespace huecast {
 namespace {
@@ -33,7 +33,8 @@ void ExpectUsable(const LutRecord& r) {
 }
 
 TEST(MalformedProfile, EveryTruncationIsRefusedOrLoadsWithTheCutTagRefused) {
-    const Bytes full = BuildLutProfile({.gridPoints = 3, .inEntries = 5, .outEntries = 4}, {.type = "mft1", .gridPoints = 2});
+    const Bytes full = BuildLutProfile({.gridPoints = 3, .inEntries = 5, .outEntries = 4},
+                                       {.type = "mft1", .gridPoints = 2});
     auto store = std::make_unique<ProfileStore>();
     LineLog log;
     ASSERT_EQ(LoadOver(*store, full, log), "");
@@ -81,7 +82,8 @@ TEST(MalformedProfile, FieldsAtZeroAtTheLimitOnePastAndAtTheirMaximum) {
         {"offset at the maximum", DirectoryEntry(0) + 4, 4, 0xFFFFFFFF, true},
         {"size field at the maximum", DirectoryEntry(0) + 8, 4, 0xFFFFFFFF, true},
         {"size that wraps a 32-bit sum", DirectoryEntry(0) + 8, 4, 0xFFFFFFF0, true},
-        {"size one past the end", DirectoryEntry(0) + 8, 4, static_cast<uint32_t>(size - tag + 1), true},
+        {"size one past the end", DirectoryEntry(0) + 8, 4, static_cast<uint32_t>(size - tag + 1),
+         true},
         {"size up to the end", DirectoryEntry(0) + 8, 4, static_cast<uint32_t>(size - tag), false},
         {"size 0", DirectoryEntry(0) + 8, 4, 0, false},
         {"grid 0", tag + 10, 1, 0, false},
@@ -98,9 +100,12 @@ TEST(MalformedProfile, FieldsAtZeroAtTheLimitOnePastAndAtTheirMaximum) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Bytes bytes = valid;
-        if (c.bytes == 4) PutBE32(bytes, c.at, c.value);
-        else if (c.bytes == 2) PutBE16(bytes, c.at, static_cast<uint16_t>(c.value));
-        else bytes[c.at] = static_cast<uint8_t>(c.value);
+        if (c.bytes == 4)
+            PutBE32(bytes, c.at, c.value);
+        else if (c.bytes == 2)
+            PutBE16(bytes, c.at, static_cast<uint16_t>(c.value));
+        else
+            bytes[c.at] = static_cast<uint8_t>(c.value);
         Loaded loaded = LoadProfileBytes(bytes);
         ExpectUsable(loaded.store->a2b);
         ExpectUsable(loaded.store->b2a);
@@ -120,16 +125,18 @@ TEST(MalformedProfile, AnEntryRunningPastTheFileIsRefusedAndSharesNothing) {
     PutBE32(bytes, DirectoryEntry(2) + 8, 0xFFFFFFF0);
     PutBE32(bytes, DirectoryEntry(3) + 4, 0xF2000034);  // cprt far outside the file
     Loaded loaded = LoadProfileBytes(bytes);
-    const std::string refusal = "B2A0 refused: the tag's size 4294967280 at offset " + std::to_string(b2aOffset) +
-                                " runs past the end of the file (file size " + std::to_string(bytes.size()) + ")";
+    const std::string refusal =
+        "B2A0 refused: the tag's size 4294967280 at offset " + std::to_string(b2aOffset) +
+        " runs past the end of the file (file size " + std::to_string(bytes.size()) + ")";
     EXPECT_EQ(loaded.store->b2a.lutType, 0);
     EXPECT_EQ(TagDetailLines(*loaded.store)[1], refusal);
     EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "B2A0").empty());
     EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "A2B0").empty());
     EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "wtpt").empty());
     const std::vector<std::string>& log = loaded.log.lines;
-    const auto indexLine = std::find(log.begin(), log.end(),
-                                     "index = 2 data @ " + std::to_string(b2aOffset) + " size = 4294967280");
+    const auto indexLine =
+        std::find(log.begin(), log.end(),
+                  "index = 2 data @ " + std::to_string(b2aOffset) + " size = 4294967280");
     ASSERT_NE(indexLine, log.end());
     ASSERT_NE(indexLine + 1, log.end());
     EXPECT_EQ(indexLine[1], refusal);

@@ -1,16 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "ProfileFixture.h"
 #include "common/Errors.h"
 #include "profile/LutCodec.h"
 #include "profile/ProfileFile.h"
-#include "ProfileFixture.h"
 
 namespace huecast {
 namespace {
 
 using namespace huecast::test;
 
-Bytes SmallBlock(uint8_t fill) { return Bytes(12, fill); }
+Bytes SmallBlock(uint8_t fill) {
+    return Bytes(12, fill);
+}
 
 TEST(LoadProfile, LogsSizeSignaturesBothDecodesAndDone) {
     const std::vector<std::string> names = {"desc", "wtpt", "cprt", "A2B0", "A2B1",
@@ -56,8 +58,10 @@ TEST(LoadProfile, ClearsTheLogFirst) {
 }
 
 TEST(LoadProfile, TakesOnlyTheLowByteOfTheTagCount) {
-    Bytes bytes = BuildProfile({{"desc", SmallBlock(1)}, {"wtpt", SmallBlock(2)},
-                                {"cprt", SmallBlock(3)}, {"A2B0", SmallBlock(4)}});
+    Bytes bytes = BuildProfile({{"desc", SmallBlock(1)},
+                                {"wtpt", SmallBlock(2)},
+                                {"cprt", SmallBlock(3)},
+                                {"A2B0", SmallBlock(4)}});
     PutBE32(bytes, 128, 259);  // 00 00 01 03
     Loaded loaded = LoadProfileBytes(bytes);
     EXPECT_EQ(loaded.store->buffer.TagCount, 3);
@@ -70,10 +74,10 @@ TEST(LoadProfile, ZeroTagsFindsNothing) {
     Bytes bytes = BuildLutProfile({}, {});
     PutBE32(bytes, 128, 0);
     Loaded loaded = LoadProfileBytes(bytes);
-    EXPECT_EQ(loaded.log.lines,
-              (std::vector<std::string>{"size = " + std::to_string(bytes.size()), "Process Clut B2A0",
-                                        "B2A0 not found in the tag directory", "Process Clut A2B0",
-                                        "A2B0 not found in the tag directory", "done"}));
+    EXPECT_EQ(loaded.log.lines, (std::vector<std::string>{
+                                    "size = " + std::to_string(bytes.size()), "Process Clut B2A0",
+                                    "B2A0 not found in the tag directory", "Process Clut A2B0",
+                                    "A2B0 not found in the tag directory", "done"}));
     EXPECT_EQ(loaded.store->a2b.lutType, 0);
     EXPECT_EQ(loaded.store->b2a.inEntries, 0);
 }
@@ -87,12 +91,14 @@ TEST(LoadProfile, DropsDirectoryEntriesThatRunPastTheFile) {
     for (const Case& c : {Case{5, 140, 0}, Case{2, 132 + 12 + 11, 1}, Case{255, 132 + 24, 2}}) {
         Bytes bytes(c.size, 0);
         bytes[131] = static_cast<uint8_t>(c.claimed);
-        for (size_t i = 132; i + 4 <= bytes.size(); i += 12) std::copy_n("wtpt", 4, bytes.begin() + i);
+        for (size_t i = 132; i + 4 <= bytes.size(); i += 12)
+            std::copy_n("wtpt", 4, bytes.begin() + i);
         Loaded loaded = LoadProfileBytes(bytes);
         EXPECT_EQ(loaded.store->buffer.TagCount, c.kept) << c.size;
-        EXPECT_EQ(loaded.log.lines.at(1), "tag directory: " + std::to_string(c.claimed - c.kept) +
-                                              " of " + std::to_string(c.claimed) +
-                                              " entries lie past the end of the file and were dropped");
+        EXPECT_EQ(loaded.log.lines.at(1),
+                  "tag directory: " + std::to_string(c.claimed - c.kept) + " of " +
+                      std::to_string(c.claimed) +
+                      " entries lie past the end of the file and were dropped");
     }
 }
 
@@ -123,7 +129,8 @@ TEST_F(RefusalFixture, FileTooShortForATagCount) {
         LoadProfile(dir / "short.icm", *store, log);
         FAIL() << "no error";
     } catch (const FormatError& e) {
-        EXPECT_NE(std::string(e.what()).find("is too short for a profile: 131 bytes"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("is too short for a profile: 131 bytes"),
+                  std::string::npos);
     }
     EXPECT_EQ(log.lines, std::vector<std::string>{"size = 131"});
     ExpectFirstProfileKept();

@@ -123,8 +123,11 @@ TEST_F(RoundTripTest, FiguresAreThoseLittleCmsGivesColourByColour) {
 
     // By hand: the primaries of sRGB fall into their own hue groups, grey into the neutrals.
     const LcmsEngine lcms(loaded);
-    const std::pair<std::array<int, 3>, int> groups[] = {
-        {{255, 255, 0}, 0}, {{255, 0, 0}, 1}, {{0, 255, 255}, 4}, {{0, 255, 0}, 5}, {{128, 128, 128}, 6}};
+    const std::pair<std::array<int, 3>, int> groups[] = {{{255, 255, 0}, 0},
+                                                         {{255, 0, 0}, 1},
+                                                         {{0, 255, 255}, 4},
+                                                         {{0, 255, 0}, 5},
+                                                         {{128, 128, 128}, 6}};
     for (const auto& [rgb, group] : groups)
         EXPECT_EQ(HueGroup(lcms.ToLab(rgb)), group) << rgb[0] << " " << rgb[1] << " " << rgb[2];
 

@@ -32,7 +32,8 @@ Bytes EncodeFlatJpeg(int width, int height, const uint8_t rgb[3], const JpegChoi
         if (choices.grey)
             row[x] = rgb[1];
         else
-            for (int c = 0; c < 3; ++c) row[3 * x + c] = rgb[c];
+            for (int c = 0; c < 3; ++c)
+                row[3 * x + c] = rgb[c];
     }
     for (int y = 0; y < height; ++y) {
         JSAMPROW rows[1] = {row.data()};
@@ -49,7 +50,8 @@ Bytes WithFillerComments(const Bytes& jpeg, size_t bytes) {
     Bytes out(jpeg.begin(), jpeg.begin() + 2);  // start of image
     for (size_t added = 0; added < bytes;) {
         constexpr size_t kSegment = 65533;  // the largest a two-byte length allows
-        out.insert(out.end(), {0xFF, 0xFE, uint8_t((kSegment + 2) >> 8), uint8_t((kSegment + 2) & 0xFF)});
+        out.insert(out.end(),
+                   {0xFF, 0xFE, uint8_t((kSegment + 2) >> 8), uint8_t((kSegment + 2) & 0xFF)});
         out.insert(out.end(), kSegment, ' ');
         added += kSegment + 4;
     }

@@ -9,9 +9,9 @@ namespace huecast::test {
 struct JpegChoices {
     int quality = 90;
     bool grey = false;
-    bool subsampled = true;     // chroma at half size both ways (libjpeg's default), else 4:4:4
-    bool optimized = false;     // Huffman tables made for the picture: the shortest codes
-    bool progressive = false;   // libjpeg's simple progression
+    bool subsampled = true;    // chroma at half size both ways (libjpeg's default), else 4:4:4
+    bool optimized = false;    // Huffman tables made for the picture: the shortest codes
+    bool progressive = false;  // libjpeg's simple progression
 };
 
 // A JPEG of width x height pixels of one colour (red, green, blue).

@@ -24,7 +24,8 @@ cmsStage* MakeCurves(int entries, double baseGamma, bool eightBit) {
         curves[c] = cmsBuildTabulatedToneCurve16(nullptr, entries, table.data());
     }
     cmsStage* stage = cmsStageAllocToneCurves(nullptr, 3, curves);
-    for (auto* curve : curves) cmsFreeToneCurve(curve);
+    for (auto* curve : curves)
+        cmsFreeToneCurve(curve);
     return stage;
 }
 
@@ -45,7 +46,8 @@ cmsPipeline* MakeLut(const LcmsLutOptions& options, uint32_t seed, const double*
     cmsPipelineInsertStage(lut, cmsAT_END, MakeCurves(entries, 0.8, options.eightBit));
     cmsPipelineInsertStage(lut, cmsAT_END, MakeClut(options.gridPoints, seed, options.eightBit));
     cmsPipelineInsertStage(lut, cmsAT_END, MakeCurves(entries, 1.1, options.eightBit));
-    if (options.eightBit) cmsPipelineSetSaveAs8bitsFlag(lut, TRUE);
+    if (options.eightBit)
+        cmsPipelineSetSaveAs8bitsFlag(lut, TRUE);
     return lut;
 }
 
@@ -106,7 +108,8 @@ cmsStage* SquareRootCurves() {
     std::vector<uint16_t> table(4096);
     for (size_t e = 0; e < table.size(); ++e)
         table[e] = static_cast<uint16_t>(std::lround(std::sqrt(e / 4095.0) * 65535));
-    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+    cmsToneCurve* curve = cmsBuildTabulatedToneCurve16(
+        nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsStage* stage = cmsStageAllocToneCurves(nullptr, 3, curves);
     cmsFreeToneCurve(curve);
@@ -118,8 +121,10 @@ cmsStage* SquareRootCurves() {
 void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    SrgbCargo toLab{cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_LabV2_16, INTENT_PERCEPTUAL, 0)};
-    SrgbCargo toRgb{cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0)};
+    SrgbCargo toLab{
+        cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_LabV2_16, INTENT_PERCEPTUAL, 0)};
+    SrgbCargo toRgb{
+        cmsCreateTransform(lab, TYPE_Lab_DBL, srgb, TYPE_RGB_DBL, INTENT_PERCEPTUAL, 0)};
 
     cmsStage* a2bClut = cmsStageAllocCLut16bit(nullptr, gridPoints, 3, 3, nullptr);
     cmsStageSampleCLut16bit(a2bClut, SampleSrgbToLab, &toLab, 0);
@@ -139,7 +144,8 @@ void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints) 
     cmsSetDeviceClass(profile, cmsSigOutputClass);
     cmsSetColorSpace(profile, cmsSigRgbData);
     cmsSetPCS(profile, cmsSigLabData);
-    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) && cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
+    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) &&
+                    cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
                     cmsSaveProfileToFile(profile, path.c_str());
     cmsPipelineFree(a2b);
     cmsPipelineFree(b2a);
@@ -148,7 +154,8 @@ void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints) 
     cmsDeleteTransform(toRgb.transform);
     cmsCloseProfile(lab);
     cmsCloseProfile(srgb);
-    if (!ok) throw std::runtime_error("Little CMS could not write " + path.string());
+    if (!ok)
+        throw std::runtime_error("Little CMS could not write " + path.string());
 }
 
 void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions& options) {
@@ -162,7 +169,8 @@ void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions
     const double b2aMatrix[9] = {0.75, -0.5, 0.0, 0.25, 1.0, 0.03125, 0.0, -0.125, 1.5};
     cmsPipeline* a2b = MakeLut(options, 7, a2bMatrix);
     cmsPipeline* b2a = MakeLut(options, 99, b2aMatrix);
-    bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) && cmsWriteTag(profile, cmsSigBToA0Tag, b2a);
+    bool ok =
+        cmsWriteTag(profile, cmsSigAToB0Tag, a2b) && cmsWriteTag(profile, cmsSigBToA0Tag, b2a);
     if (options.linkedIntents)
         ok = ok && cmsLinkTag(profile, cmsSigAToB1Tag, cmsSigAToB0Tag) &&
              cmsLinkTag(profile, cmsSigAToB2Tag, cmsSigAToB0Tag) &&
@@ -172,13 +180,16 @@ void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions
     cmsPipelineFree(a2b);
     cmsPipelineFree(b2a);
     cmsCloseProfile(profile);
-    if (!ok) throw std::runtime_error("Little CMS could not write " + path.string());
+    if (!ok)
+        throw std::runtime_error("Little CMS could not write " + path.string());
 }
 
 LcmsLut ReadLcmsLut(const std::filesystem::path& path, bool a2b) {
     cmsHPROFILE profile = cmsOpenProfileFromFile(path.c_str(), "r");
-    if (profile == nullptr) throw std::runtime_error("Little CMS could not open " + path.string());
-    auto* lut = static_cast<cmsPipeline*>(cmsReadTag(profile, a2b ? cmsSigAToB0Tag : cmsSigBToA0Tag));
+    if (profile == nullptr)
+        throw std::runtime_error("Little CMS could not open " + path.string());
+    auto* lut =
+        static_cast<cmsPipeline*>(cmsReadTag(profile, a2b ? cmsSigAToB0Tag : cmsSigBToA0Tag));
     if (lut == nullptr) {
         cmsCloseProfile(profile);
         throw std::runtime_error("Little CMS could not read the LUT tag of " + path.string());
@@ -190,13 +201,15 @@ LcmsLut ReadLcmsLut(const std::filesystem::path& path, bool a2b) {
         switch (cmsStageType(stage)) {
             case cmsSigMatrixElemType: {
                 auto* data = static_cast<_cmsStageMatrixData*>(cmsStageData(stage));
-                for (int n = 0; n < 9; ++n) result.matrix[n] = data->Double[n];
+                for (int n = 0; n < 9; ++n)
+                    result.matrix[n] = data->Double[n];
                 break;
             }
             case cmsSigCurveSetElemType: {
                 auto* data = static_cast<_cmsStageToneCurvesData*>(cmsStageData(stage));
                 auto& target = curveSets++ == 0 ? result.inCurves : result.outCurves;
-                for (int c = 0; c < 3; ++c) target[c] = CurveTable(data->TheCurves[c]);
+                for (int c = 0; c < 3; ++c)
+                    target[c] = CurveTable(data->TheCurves[c]);
                 break;
             }
             case cmsSigCLutElemType: {

@@ -34,8 +34,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path corpus = argv[1];
 
     const auto profiles = corpus / "fuzz_profile";
-    Put(profiles, "lut16.icm", BuildLutProfile({.gridPoints = 3, .inEntries = 4, .outEntries = 3}, {.gridPoints = 2}));
-    Put(profiles, "lut8.icm", BuildLutProfile({.type = "mft1", .gridPoints = 2}, {.type = "mft1", .gridPoints = 0}));
+    Put(profiles, "lut16.icm",
+        BuildLutProfile({.gridPoints = 3, .inEntries = 4, .outEntries = 3}, {.gridPoints = 2}));
+    Put(profiles, "lut8.icm",
+        BuildLutProfile({.type = "mft1", .gridPoints = 2}, {.type = "mft1", .gridPoints = 0}));
     Put(profiles, "truncated.icm", Cut(BuildLutProfile({}, {}), 200));
     Put(profiles, "notag.icm", BuildProfile({{"desc", Bytes(12, 0)}}));
     TempDir dir;
@@ -53,7 +55,8 @@ int main(int argc, char** argv) {
     TiffDirectory shortStrips = RgbDirectory(5, 4, rgb, 1, 3);
     FindField(shortStrips, 273)->type = 3;
     FindField(shortStrips, 279)->type = 3;
-    Put(tiffs, "two.tif", BuildTiff(true, {RgbDirectory(2, 2, PatternRgb(2, 2), 1, 3), shortStrips}));
+    Put(tiffs, "two.tif",
+        BuildTiff(true, {RgbDirectory(2, 2, PatternRgb(2, 2), 1, 3), shortStrips}));
     Put(tiffs, "truncated.tif", Cut(BuildTiff(true, {RgbDirectory(5, 4, rgb, 2, 3)}), 40));
     Put(tiffs, "empty.tif", {'I', 'I', 42, 0, 0, 0, 0, 0});
 

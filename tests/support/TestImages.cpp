@@ -10,7 +10,8 @@ namespace huecast {
 
 void PrintTo(const Raster& raster, std::ostream* os) {
     *os << raster.width << " x " << raster.height << " [";
-    for (size_t i = 0; i < raster.bytes.size() && i < 12; ++i) *os << (i ? " " : "") << int(raster.bytes[i]);
+    for (size_t i = 0; i < raster.bytes.size() && i < 12; ++i)
+        *os << (i ? " " : "") << int(raster.bytes[i]);
     *os << (raster.bytes.size() > 12 ? " ...]" : "]");
 }
 
@@ -45,33 +46,43 @@ Bytes PatternRgb(int width, int height) {
 namespace {
 
 class TiffBytes {
-public:
+  public:
     explicit TiffBytes(bool little) : little_(little) {}
     void Put16(uint16_t v) {
-        if (little_) bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
-        else bytes.insert(bytes.end(), {uint8_t(v >> 8), uint8_t(v)});
+        if (little_)
+            bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8)});
+        else
+            bytes.insert(bytes.end(), {uint8_t(v >> 8), uint8_t(v)});
     }
     void Put32(uint32_t v) {
-        if (little_) bytes.insert(bytes.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
-        else bytes.insert(bytes.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+        if (little_)
+            bytes.insert(bytes.end(),
+                         {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+        else
+            bytes.insert(bytes.end(),
+                         {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
     }
     void Patch32(size_t at, uint32_t v) {
         for (int b = 0; b < 4; ++b)
             bytes[at + b] = uint8_t(little_ ? v >> (8 * b) : v >> (24 - 8 * b));
     }
-    void PutValue(uint16_t type, uint32_t v) { type == 3 ? Put16(static_cast<uint16_t>(v)) : Put32(v); }
+    void PutValue(uint16_t type, uint32_t v) {
+        type == 3 ? Put16(static_cast<uint16_t>(v)) : Put32(v);
+    }
     void Align() {
-        if (bytes.size() % 2) bytes.push_back(0);
+        if (bytes.size() % 2)
+            bytes.push_back(0);
     }
     Bytes bytes;
 
-private:
+  private:
     bool little_;
 };
 
 }  // namespace
 
-TiffDirectory RgbDirectory(int width, int height, const Bytes& rgb, int rowsPerStrip, uint16_t sizeType) {
+TiffDirectory RgbDirectory(int width, int height, const Bytes& rgb, int rowsPerStrip,
+                           uint16_t sizeType) {
     TiffDirectory dir;
     std::vector<uint32_t> counts;
     const size_t rowBytes = static_cast<size_t>(width) * 3;
@@ -109,12 +120,15 @@ Bytes BuildTiff(bool littleEndian, const std::vector<TiffDirectory>& directories
         std::vector<TiffField> fields = directory.fields;
         std::vector<uint32_t> arrayOffsets(fields.size(), 0);
         for (size_t f = 0; f < fields.size(); ++f) {
-            if (fields[f].stripOffsets) fields[f].values = stripOffsets;
+            if (fields[f].stripOffsets)
+                fields[f].values = stripOffsets;
             const size_t width = fields[f].type == 3 ? 2 : 4;
-            if (fields[f].values.size() * width <= 4) continue;
+            if (fields[f].values.size() * width <= 4)
+                continue;
             out.Align();
             arrayOffsets[f] = static_cast<uint32_t>(out.bytes.size());
-            for (uint32_t v : fields[f].values) out.PutValue(fields[f].type, v);
+            for (uint32_t v : fields[f].values)
+                out.PutValue(fields[f].type, v);
         }
         out.Align();
         out.Patch32(previousNext, static_cast<uint32_t>(out.bytes.size()));
@@ -126,7 +140,8 @@ Bytes BuildTiff(bool littleEndian, const std::vector<TiffDirectory>& directories
             const size_t width = fields[f].type == 3 ? 2 : 4;
             if (fields[f].values.size() * width <= 4) {
                 const size_t start = out.bytes.size();
-                for (uint32_t v : fields[f].values) out.PutValue(fields[f].type, v);
+                for (uint32_t v : fields[f].values)
+                    out.PutValue(fields[f].type, v);
                 out.bytes.resize(start + 4, 0);
             } else {
                 out.Put32(arrayOffsets[f]);
@@ -134,7 +149,8 @@ Bytes BuildTiff(bool littleEndian, const std::vector<TiffDirectory>& directories
         }
         previousNext = out.bytes.size();
         out.Put32(0);
-        if (directory.nextOverride) out.Patch32(previousNext, *directory.nextOverride);
+        if (directory.nextOverride)
+            out.Patch32(previousNext, *directory.nextOverride);
     }
     return out.bytes;
 }
@@ -143,18 +159,21 @@ std::vector<uint32_t> TiffDirectoryOffsets(const Bytes& tiff) {
     const bool little = tiff[0] == 'I';
     auto read = [&](size_t at, int n) {
         uint32_t v = 0;
-        for (int b = 0; b < n; ++b) v |= uint32_t(tiff[at + b]) << (little ? 8 * b : 8 * (n - 1 - b));
+        for (int b = 0; b < n; ++b)
+            v |= uint32_t(tiff[at + b]) << (little ? 8 * b : 8 * (n - 1 - b));
         return v;
     };
     std::vector<uint32_t> offsets;
-    for (uint32_t at = read(4, 4); at != 0 && offsets.size() < 16; at = read(at + 2 + 12 * read(at, 2), 4))
+    for (uint32_t at = read(4, 4); at != 0 && offsets.size() < 16;
+         at = read(at + 2 + 12 * read(at, 2), 4))
         offsets.push_back(at);
     return offsets;
 }
 
 TiffField* FindField(TiffDirectory& directory, uint16_t tag) {
     for (auto& f : directory.fields)
-        if (f.tag == tag) return &f;
+        if (f.tag == tag)
+            return &f;
     return nullptr;
 }
 
@@ -198,7 +217,8 @@ Bytes BmpWithHeaders(int width, int height, int bitsPerPixel, uint32_t compressi
     Le32(bmp, 2835);
     Le32(bmp, static_cast<uint32_t>(palette.size()));
     Le32(bmp, 0);
-    for (uint32_t c : palette) Le32(bmp, c);
+    for (uint32_t c : palette)
+        Le32(bmp, c);
     bmp.insert(bmp.end(), pixels.begin(), pixels.end());
     return bmp;
 }
@@ -210,13 +230,16 @@ Bytes BuildBmp(int bitsPerPixel, int width, int height, const Bytes& rgb) {
     std::vector<int> index(static_cast<size_t>(width) * height);
     if (bitsPerPixel == 1) {
         palette = {0x000000, 0xFFFFFF};
-        for (size_t i = 0; i < index.size(); ++i) index[i] = (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) > 381;
+        for (size_t i = 0; i < index.size(); ++i)
+            index[i] = (rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2]) > 381;
     } else if (bitsPerPixel == 8) {
         for (size_t i = 0; i < index.size(); ++i) {
-            const uint32_t c = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+            const uint32_t c =
+                uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
             auto at = std::find(palette.begin(), palette.end(), c);
             if (at == palette.end()) {
-                if (palette.size() == 256) throw std::invalid_argument("more than 256 colours");
+                if (palette.size() == 256)
+                    throw std::invalid_argument("more than 256 colours");
                 palette.push_back(c);
                 at = palette.end() - 1;
             }
@@ -231,17 +254,32 @@ Bytes BuildBmp(int bitsPerPixel, int width, int height, const Bytes& rgb) {
             const size_t i = static_cast<size_t>(y) * width + x;
             const uint8_t r = rgb[3 * i], g = rgb[3 * i + 1], b = rgb[3 * i + 2];
             switch (bitsPerPixel) {
-                case 1: row[x / 8] |= static_cast<uint8_t>(index[i] << (7 - x % 8)); break;
-                case 8: row[x] = static_cast<uint8_t>(index[i]); break;
+                case 1:
+                    row[x / 8] |= static_cast<uint8_t>(index[i] << (7 - x % 8));
+                    break;
+                case 8:
+                    row[x] = static_cast<uint8_t>(index[i]);
+                    break;
                 case 16: {
-                    const uint16_t v = static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+                    const uint16_t v =
+                        static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
                     row[2 * x] = uint8_t(v);
                     row[2 * x + 1] = uint8_t(v >> 8);
                     break;
                 }
-                case 24: row[3 * x] = b; row[3 * x + 1] = g; row[3 * x + 2] = r; break;
-                case 32: row[4 * x] = b; row[4 * x + 1] = g; row[4 * x + 2] = r; row[4 * x + 3] = 0; break;
-                default: throw std::invalid_argument("unsupported depth");
+                case 24:
+                    row[3 * x] = b;
+                    row[3 * x + 1] = g;
+                    row[3 * x + 2] = r;
+                    break;
+                case 32:
+                    row[4 * x] = b;
+                    row[4 * x + 1] = g;
+                    row[4 * x + 2] = r;
+                    row[4 * x + 3] = 0;
+                    break;
+                default:
+                    throw std::invalid_argument("unsupported depth");
             }
         }
         pixels.insert(pixels.end(), row.begin(), row.end());
@@ -266,7 +304,8 @@ Bytes TinyBmpClaiming(int width, int height) {
 // ---- JPEG ----
 
 namespace {
-Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality, bool progressive);
+Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality,
+                     bool progressive);
 }
 
 Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int quality) {
@@ -308,7 +347,8 @@ Bytes CutThenEnded(const Bytes& jpeg) {
 }
 
 namespace {
-Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality, bool progressive) {
+Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality,
+                     bool progressive) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -320,18 +360,25 @@ Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour,
     cinfo.image_height = static_cast<JDIMENSION>(height);
     const int components = colour == JpegColour::kRgb ? 3 : colour == JpegColour::kGrey ? 1 : 4;
     cinfo.input_components = components;
-    cinfo.in_color_space = colour == JpegColour::kRgb ? JCS_RGB : colour == JpegColour::kGrey ? JCS_GRAYSCALE : JCS_CMYK;
+    cinfo.in_color_space = colour == JpegColour::kRgb    ? JCS_RGB
+                           : colour == JpegColour::kGrey ? JCS_GRAYSCALE
+                                                         : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&cinfo);
+    if (progressive)
+        jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row(static_cast<size_t>(width) * components);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-            if (colour == JpegColour::kRgb) std::copy_n(p, 3, &row[3 * x]);
-            else if (colour == JpegColour::kGrey) row[x] = p[1];
-            else for (int c = 0; c < 4; ++c) row[4 * x + c] = c < 3 ? uint8_t(255 - p[c]) : 0;
+            if (colour == JpegColour::kRgb)
+                std::copy_n(p, 3, &row[3 * x]);
+            else if (colour == JpegColour::kGrey)
+                row[x] = p[1];
+            else
+                for (int c = 0; c < 4; ++c)
+                    row[4 * x + c] = c < 3 ? uint8_t(255 - p[c]) : 0;
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);

@@ -34,13 +34,14 @@ struct TiffField {
 
 struct TiffDirectory {
     std::vector<TiffField> fields;
-    std::vector<Bytes> strips;  // written before the directory
+    std::vector<Bytes> strips;             // written before the directory
     std::optional<uint32_t> nextOverride;  // next-directory offset instead of the chain's own
 };
 
 // An 8-bit chunky RGB directory of `rgb` in strips of `rowsPerStrip` rows. `sizeType` is the
 // field type of ImageWidth and ImageLength.
-TiffDirectory RgbDirectory(int width, int height, const Bytes& rgb, int rowsPerStrip, uint16_t sizeType);
+TiffDirectory RgbDirectory(int width, int height, const Bytes& rgb, int rowsPerStrip,
+                           uint16_t sizeType);
 
 // Header, then each directory's strips, arrays and entry table; the chain links them in order.
 Bytes BuildTiff(bool littleEndian, const std::vector<TiffDirectory>& directories);

@@ -5,7 +5,8 @@
 namespace huecast::test {
 
 void PutBE32(Bytes& bytes, size_t position, uint32_t value) {
-    for (int b = 0; b < 4; ++b) bytes.at(position + b) = static_cast<uint8_t>(value >> (24 - 8 * b));
+    for (int b = 0; b < 4; ++b)
+        bytes.at(position + b) = static_cast<uint8_t>(value >> (24 - 8 * b));
 }
 
 void PutBE16(Bytes& bytes, size_t position, uint16_t value) {
@@ -15,7 +16,8 @@ void PutBE16(Bytes& bytes, size_t position, uint16_t value) {
 
 uint32_t GetBE32(const Bytes& bytes, size_t position) {
     uint32_t value = 0;
-    for (int b = 0; b < 4; ++b) value = (value << 8) | bytes.at(position + b);
+    for (int b = 0; b < 4; ++b)
+        value = (value << 8) | bytes.at(position + b);
     return value;
 }
 
@@ -39,32 +41,42 @@ LutTagSpec WithPatternValues(LutTagSpec layout) {
     const size_t in = wide ? layout.inEntries : 256;
     const size_t out = wide ? layout.outEntries : 256;
     const size_t g = layout.gridPoints;
-    if (layout.inValues.empty()) layout.inValues = Pattern(3 * in, 11, modulus);
-    if (layout.clutValues.empty()) layout.clutValues = Pattern(3 * g * g * g, 23, modulus);
-    if (layout.outValues.empty()) layout.outValues = Pattern(3 * out, 37, modulus);
+    if (layout.inValues.empty())
+        layout.inValues = Pattern(3 * in, 11, modulus);
+    if (layout.clutValues.empty())
+        layout.clutValues = Pattern(3 * g * g * g, 23, modulus);
+    if (layout.outValues.empty())
+        layout.outValues = Pattern(3 * out, 37, modulus);
     return layout;
 }
 
 Bytes EncodeLutTag(const LutTagSpec& layout) {
-    if (layout.type.size() != 4) throw std::invalid_argument("type must have four characters");
+    if (layout.type.size() != 4)
+        throw std::invalid_argument("type must have four characters");
     const bool wide = layout.type == "mft2";
     Bytes tag(wide ? 52 : 48, 0);
-    for (int i = 0; i < 4; ++i) tag[i] = static_cast<uint8_t>(layout.type[i]);
+    for (int i = 0; i < 4; ++i)
+        tag[i] = static_cast<uint8_t>(layout.type[i]);
     tag[8] = static_cast<uint8_t>(layout.inputs);
     tag[9] = static_cast<uint8_t>(layout.outputs);
     tag[10] = static_cast<uint8_t>(layout.gridPoints);
-    for (int n = 0; n < 9; ++n) PutBE32(tag, 12 + 4 * n, static_cast<uint32_t>(layout.matrix[n]));
+    for (int n = 0; n < 9; ++n)
+        PutBE32(tag, 12 + 4 * n, static_cast<uint32_t>(layout.matrix[n]));
     if (wide) {
         PutBE16(tag, 48, static_cast<uint16_t>(layout.inEntries));
         PutBE16(tag, 50, static_cast<uint16_t>(layout.outEntries));
     }
     auto put = [&](uint16_t v) {
-        if (wide) tag.push_back(static_cast<uint8_t>(v >> 8));
+        if (wide)
+            tag.push_back(static_cast<uint8_t>(v >> 8));
         tag.push_back(static_cast<uint8_t>(v & 0xFF));
     };
-    for (auto v : layout.inValues) put(v);
-    for (auto v : layout.clutValues) put(v);
-    for (auto v : layout.outValues) put(v);
+    for (auto v : layout.inValues)
+        put(v);
+    for (auto v : layout.clutValues)
+        put(v);
+    for (auto v : layout.outValues)
+        put(v);
     return tag;
 }
 
@@ -72,9 +84,11 @@ Bytes BuildProfile(const std::vector<TagBlock>& tags) {
     Bytes profile(132 + 12 * tags.size(), 0);
     PutBE32(profile, 128, static_cast<uint32_t>(tags.size()));
     for (size_t i = 0; i < tags.size(); ++i) {
-        while (profile.size() % 4 != 0) profile.push_back(0);
+        while (profile.size() % 4 != 0)
+            profile.push_back(0);
         const size_t entry = DirectoryEntry(static_cast<int>(i));
-        for (int c = 0; c < 4; ++c) profile[entry + c] = static_cast<uint8_t>(tags[i].signature.at(c));
+        for (int c = 0; c < 4; ++c)
+            profile[entry + c] = static_cast<uint8_t>(tags[i].signature.at(c));
         PutBE32(profile, entry + 4, static_cast<uint32_t>(profile.size()));
         PutBE32(profile, entry + 8, static_cast<uint32_t>(tags[i].data.size()));
         profile.insert(profile.end(), tags[i].data.begin(), tags[i].data.end());

@@ -49,6 +49,8 @@ void PutBE16(Bytes& bytes, size_t position, uint16_t value);
 uint32_t GetBE32(const Bytes& bytes, size_t position);
 
 // Byte position of directory entry `index`'s field: signature (+0), offset (+4), size (+8).
-inline size_t DirectoryEntry(int index) { return 132 + 12 * static_cast<size_t>(index); }
+inline size_t DirectoryEntry(int index) {
+    return 132 + 12 * static_cast<size_t>(index);
+}
 
 }  // namespace huecast::test
