@@ -70,8 +70,11 @@ std::string AllImagesPattern() {
     // In the order the open dialog has always listed them: bitmap, jpeg, Ping, Tif.
     std::string patterns;
     const auto add = [&patterns](std::string_view e) {
-        if (!e.empty())
-            patterns += (patterns.empty() ? "" : " ") + AnyCasePattern(e);
+        if (e.empty())
+            return;
+        if (!patterns.empty())
+            patterns += ' ';
+        patterns += AnyCasePattern(e);
     };
     for (ImageFileType type :
          {ImageFileType::kBmp, ImageFileType::kJpeg, ImageFileType::kPng, ImageFileType::kTiff}) {
@@ -91,9 +94,15 @@ std::string SaveImageFilter() {
     for (const ImageFormat& format : kImageFormats) {
         std::string patterns;
         for (std::string_view e : format.extensions)
-            if (!e.empty())
-                patterns += (patterns.empty() ? "*." : " *.") + std::string(e);
-        filter += (filter.empty() ? "" : "|") + std::string(format.saveFilterName) + "|" + patterns;
+            if (!e.empty()) {
+                patterns += patterns.empty() ? "*." : " *.";
+                patterns += e;
+            }
+        if (!filter.empty())
+            filter += '|';
+        filter += format.saveFilterName;
+        filter += '|';
+        filter += patterns;
     }
     return filter;
 }
@@ -103,18 +112,22 @@ std::string WrittenExtensionsText() {
     for (const ImageFormat& format : kImageFormats)
         for (std::string_view e : format.extensions)
             if (!e.empty())
-                all.push_back("." + std::string(e));
+                all.emplace_back(e);
     std::string text;
-    for (size_t i = 0; i < all.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i];
+    for (size_t i = 0; i < all.size(); ++i) {
+        text += i == 0 ? "." : i + 1 == all.size() ? " or ." : ", .";
+        text += all[i];
+    }
     return text;
 }
 
 std::string ExtensionsText(const ImageFormat& format) {
     std::string text;
     for (std::string_view e : format.extensions)
-        if (!e.empty())
-            text += (text.empty() ? "." : ", .") + std::string(e);
+        if (!e.empty()) {
+            text += text.empty() ? "." : ", .";
+            text += e;
+        }
     return text;
 }
 
