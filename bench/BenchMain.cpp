@@ -151,7 +151,7 @@ void BenchReport(benchmark::State& state) {
     LoadProfile(dir / "srgb35.icm", *store, log);
     const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
     for (auto _ : state) {
-        RoundTripReport report = ComputeReport(bytes, CurrentProfileBytes(*store));
+        RoundTripReport report = ComputeReport(bytes, CurrentProfileBytes(*store), 0);
         benchmark::DoNotOptimize(report.after.mean);
     }
 }

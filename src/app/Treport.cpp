@@ -99,7 +99,7 @@ void Treport::Refresh(const std::vector<uint8_t>& loaded, const ProfileStore& no
     for (QTableWidget* table : {Table, Effect, Worst})
         table->setRowCount(0);
     try {
-        ShowReport(ComputeReport(loaded, CurrentProfileBytes(now)));
+        ShowReport(ComputeReport(loaded, CurrentProfileBytes(now), 0));
     } catch (const ReportError& e) {
         Status->setText(e.what());
         Histogram->SetRaster(Raster{});

@@ -1,5 +1,6 @@
 // huecast-cli report: the round-trip report of a profile, as text or JSON.
 #include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 
@@ -43,20 +44,100 @@ void NoteAnotherLayout(const std::string& path, const ReportProfile& profile,
     }
 }
 
+// The figures of one profile as one line of a batch: text, or CSV with a header of its own.
+std::string BatchLine(const std::string& path, int intent, const RoundTripFigures* f,
+                      const std::string& problem, bool csv) {
+    const auto fixed = [](double v) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return std::string(text);
+    };
+    if (csv) {
+        std::string quoted = "\"";
+        for (char c : path)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += "\"";
+        std::string line = quoted + "," + std::to_string(intent);
+        if (f) {
+            for (double v : {f->mean, f->median, f->p95, f->max, f->neutralMaxA, f->neutralMaxB})
+                line += "," + fixed(v);
+            return line + ",";
+        }
+        std::string reason = "\"";
+        for (char c : problem)
+            reason += c == '"' ? std::string("\"\"") : std::string(1, c);
+        return line + ",,,,,,," + reason + "\"";
+    }
+    if (!f)
+        return path + ": " + problem;
+    return path + ": intent " + std::to_string(intent) + ", mean " + fixed(f->mean) + ", median " +
+           fixed(f->median) + ", p95 " + fixed(f->p95) + ", max " + fixed(f->max) +
+           ", neutral |a*| " + fixed(f->neutralMaxA) + ", |b*| " + fixed(f->neutralMaxB);
+}
+
+// Several profiles, or --csv: one line each; a profile that cannot be reported gets its line
+// with the reason, and the status is 1 once every other line is out.
+int RunBatch(const Args& paths, int intent, bool csv) {
+    if (csv)
+        std::cout << "path,intent,mean,median,p95,max,neutral_abs_a,neutral_abs_b,problem\n";
+    int status = 0;
+    for (const std::string& path : paths) {
+        try {
+            const ReportProfile profile = LoadForReport(path);
+            const RoundTripFigures f = ComputeRoundTrip(profile.bytes, intent);
+            std::cout << BatchLine(path, intent, &f, "", csv) << '\n';
+        } catch (const HueCastError& e) {
+            std::cout << BatchLine(path, intent, nullptr, e.what(), csv) << '\n';
+            status = 1;
+        }
+    }
+    return status;
+}
+
+int ParseIntent(const std::optional<std::string>& text) {
+    if (!text)
+        return 0;
+    if (*text != "0" && *text != "1" && *text != "2")
+        throw UsageError("report: --intent takes 0, 1 or 2, not '" + *text + "'");
+    return (*text)[0] - '0';
+}
+
+// A refusal names the profile it is about.
+RoundTripFigures Figures(const std::string& path, const std::vector<uint8_t>& bytes, int intent) {
+    try {
+        return ComputeRoundTrip(bytes, intent);
+    } catch (const ReportError& e) {
+        throw IoError(e.what(), path);
+    }
+}
+
 }  // namespace
 
 int RunReport(const Args& args) {
-    const ParsedArgs parsed =
-        ParseOptions(args, "report", {{"--json", ""}, {"--against", "a profile"}});
+    const ParsedArgs parsed = ParseOptions(
+        args, "report",
+        {{"--json", ""}, {"--against", "a profile"}, {"--intent", "0, 1 or 2"}, {"--csv", ""}});
     const Args& positional = parsed.positional;
+    const int intent = ParseIntent(parsed.Value("--intent"));
+    const bool csv = parsed.Has("--csv");
+    if (positional.empty())
+        throw UsageError("report takes at least 1 argument (PROFILE...), not 0");
+    if (positional.size() > 1 || csv) {
+        if (parsed.Has("--against") || parsed.Has("--json"))
+            throw UsageError("report: --against and --json report one profile, not a batch");
+        return RunBatch(positional, intent, csv);
+    }
     const std::string against = parsed.Value("--against").value_or("");
     const bool json = parsed.Has("--json");
-    RequireArguments(positional, "report", "PROFILE");
     const ReportProfile now = LoadForReport(positional[0]);
     const ReportProfile before = against.empty() ? now : LoadForReport(against);
+    // Both are measured before anything is said: a refusal comes alone, naming its file.
+    Figures(positional[0], now.bytes, intent);
+    if (!against.empty())
+        Figures(against, before.bytes, intent);
+    const RoundTripReport report = ComputeReport(before.bytes, now.bytes, intent);
     if (!against.empty())
         NoteAnotherLayout(positional[0], now, against, before);
-    const RoundTripReport report = ComputeReport(before.bytes, now.bytes);
     std::cout << (json ? ReportAsJson(report) : ReportAsText(report));
     return 0;
 }

@@ -68,9 +68,11 @@ std::string FiguresJson(const RoundTripFigures& f) {
 
 std::string ReportAsText(const RoundTripReport& r) {
     const RoundTripFigures &b = r.before, &a = r.after;
-    std::string text = "Round trip A2B0 -> B2A0 -> A2B0 through Little CMS, CIEDE2000 over " +
-                       std::to_string(a.colors) + " colours (" + std::to_string(kReportGridSteps) +
-                       "^3 grid and " + std::to_string(kNeutralRampSteps) + " neutrals)\n";
+    const std::string a2b = IntentTag("A2B", r.intent), b2a = IntentTag("B2A", r.intent);
+    std::string text = "Round trip " + a2b + " -> " + b2a + " -> " + a2b +
+                       " through Little CMS, CIEDE2000 over " + std::to_string(a.colors) +
+                       " colours (" + std::to_string(kReportGridSteps) + "^3 grid and " +
+                       std::to_string(kNeutralRampSteps) + " neutrals)\n";
     text += "                        before -> after\n";
     text += Row("mean", b.mean, a.mean);
     text += Row("median", b.median, a.median);
@@ -89,7 +91,8 @@ std::string ReportAsText(const RoundTripReport& r) {
                     LabText(c.lab2) + ", dE " + Fixed(c.deltaE, 2) + "\n";
         }
     }
-    text += "edit effect, A2B0(B2A0 before(Lab1)) against A2B0(B2A0 after(Lab1)):\n";
+    text += "edit effect, " + a2b + "(" + b2a + " before(Lab1)) against " + a2b + "(" + b2a +
+            " after(Lab1)):\n";
     text += "  all                   mean " + Fixed(r.effect.mean, 2) + ", max " +
             Fixed(r.effect.max, 2) + "\n";
     for (int s = 0; s < kSectorCount; ++s) {
@@ -102,7 +105,8 @@ std::string ReportAsText(const RoundTripReport& r) {
 }
 
 std::string ReportAsJson(const RoundTripReport& r) {
-    return "{\"before\": " + FiguresJson(r.before) + ", \"after\": " + FiguresJson(r.after) +
+    return "{\"intent\": " + std::to_string(r.intent) + ", \"before\": " + FiguresJson(r.before) +
+           ", \"after\": " + FiguresJson(r.after) +
            ", \"edit_effect\": {\"mean\": " + Num(r.effect.mean) +
            ", \"max\": " + Num(r.effect.max) + ", \"sectors\": " + SectorsJson(r.effect.sectors) +
            "}}\n";

@@ -8,84 +8,44 @@
 #include <numbers>
 #include <numeric>
 
+#include "engine/TagPipelines.h"
 #include "profile/LutCodec.h"
 
 namespace huecast {
 namespace {
 
-// ---- Little CMS, with errors kept per context instead of in a process-wide handler ----
-
-struct ContextDeleter {
-    void operator()(cmsContext c) const { cmsDeleteContext(c); }
-};
-struct ProfileDeleter {
-    void operator()(cmsHPROFILE p) const { cmsCloseProfile(p); }
-};
-struct TransformDeleter {
-    void operator()(cmsHTRANSFORM t) const { cmsDeleteTransform(t); }
-};
-using Context = std::unique_ptr<_cmsContext_struct, ContextDeleter>;
-using Profile = std::unique_ptr<void, ProfileDeleter>;
-using Transform = std::unique_ptr<void, TransformDeleter>;
-
-void KeepLastError(cmsContext context, cmsUInt32Number, const char* text) {
-    if (auto* last = static_cast<std::string*>(cmsGetContextUserData(context)))
-        *last = text;
-}
-
-[[noreturn]] void Refuse(const std::string& lastError, const char* fallback) {
-    throw ReportError(std::string("Little CMS cannot open this profile: ") +
-                      (lastError.empty() ? fallback : lastError));
-}
-
-// Device values of 8 bits on Little CMS's 16-bit scale (v * 257), Lab in doubles; perceptual
-// intent, so A2B0 and B2A0 are the tables evaluated. No optimisation: the tags as they stand.
+// The tags of one intent as applications evaluate them; device values leave B2An quantised to
+// 16 bits, as an application stores them.
 class Engine {
   public:
-    explicit Engine(const std::vector<uint8_t>& bytes)
-        : context_(cmsCreateContext(nullptr, &lastError_)) {
-        if (!context_)
-            Refuse("", "no context");
-        cmsSetLogErrorHandlerTHR(context_.get(), KeepLastError);
-        profile_.reset(cmsOpenProfileFromMemTHR(context_.get(), bytes.data(),
-                                                static_cast<cmsUInt32Number>(bytes.size())));
-        if (!profile_)
-            Refuse(lastError_, "not a profile");
-        if (cmsChannelsOf(cmsGetColorSpace(profile_.get())) != 3)
-            Refuse("", "its device space does not have 3 channels");
-        lab_.reset(cmsCreateLab4ProfileTHR(context_.get(), nullptr));
-        const cmsUInt32Number device =
-            COLORSPACE_SH(_cmsLCMScolorSpace(cmsGetColorSpace(profile_.get()))) | CHANNELS_SH(3) |
-            BYTES_SH(2);
-        const cmsUInt32Number flags = cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE;
-        toPcs_.reset(cmsCreateTransformTHR(context_.get(), profile_.get(), device, lab_.get(),
-                                           TYPE_Lab_DBL, INTENT_PERCEPTUAL, flags));
-        if (!toPcs_)
-            Refuse(lastError_, "no A2B0 transform");
-        toDevice_.reset(cmsCreateTransformTHR(context_.get(), lab_.get(), TYPE_Lab_DBL,
-                                              profile_.get(), device, INTENT_PERCEPTUAL, flags));
-        if (!toDevice_)
-            Refuse(lastError_, "no B2A0 transform");
-    }
+    Engine(const std::vector<uint8_t>& bytes, int intent) : tags_(Open(bytes, intent)) {}
 
-    std::vector<Lab> ToLab(const std::vector<std::array<uint16_t, 3>>& device) const {
+    std::vector<Lab> ToLab(const std::vector<Device>& device) const {
         std::vector<Lab> lab(device.size());
-        cmsDoTransform(toPcs_.get(), device.data(), lab.data(),
-                       static_cast<cmsUInt32Number>(device.size()));
+        for (size_t i = 0; i < device.size(); ++i)
+            lab[i] = tags_.ToLab(device[i]);
         return lab;
     }
-    std::vector<std::array<uint16_t, 3>> ToDevice(const std::vector<Lab>& lab) const {
-        std::vector<std::array<uint16_t, 3>> device(lab.size());
-        cmsDoTransform(toDevice_.get(), lab.data(), device.data(),
-                       static_cast<cmsUInt32Number>(lab.size()));
+    std::vector<Device> ToDevice(const std::vector<Lab>& lab) const {
+        std::vector<Device> device(lab.size());
+        for (size_t i = 0; i < lab.size(); ++i) {
+            const Device d = tags_.ToDevice(lab[i]);
+            for (int ch = 0; ch < 3; ++ch)
+                device[i][ch] = std::round(d[ch] * 65535) / 65535;
+        }
         return device;
     }
 
   private:
-    std::string lastError_;
-    Context context_;
-    Profile profile_, lab_;
-    Transform toPcs_, toDevice_;
+    static TagPipelines Open(const std::vector<uint8_t>& bytes, int intent) {
+        try {
+            return TagPipelines(bytes, intent);
+        } catch (const EngineError& e) {
+            throw ReportError(e.what());
+        }
+    }
+
+    TagPipelines tags_;
 };
 
 double DeltaE2000(const Lab& x, const Lab& y) {
@@ -127,11 +87,11 @@ Samples ReportColors() {
     return s;
 }
 
-std::vector<std::array<uint16_t, 3>> On16Bits(const std::vector<std::array<int, 3>>& colors) {
-    std::vector<std::array<uint16_t, 3>> device;
+std::vector<Device> On16Bits(const std::vector<std::array<int, 3>>& colors) {
+    std::vector<Device> device;
     device.reserve(colors.size());
     for (const auto& c : colors)
-        device.push_back({uint16_t(c[0] * 257), uint16_t(c[1] * 257), uint16_t(c[2] * 257)});
+        device.push_back({c[0] / 255.0, c[1] / 255.0, c[2] / 255.0});
     return device;
 }
 
@@ -170,8 +130,8 @@ std::vector<uint8_t> CurrentProfileBytes(const ProfileStore& store) {
     return copy.bytes;
 }
 
-RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile) {
-    const Engine engine(profile);
+RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile, int intent) {
+    const Engine engine(profile, intent);
     const Samples samples = ReportColors();
     const std::vector<Lab> lab1 = engine.ToLab(On16Bits(samples.colors));
     const std::vector<Lab> lab2 = engine.ToLab(engine.ToDevice(lab1));
@@ -202,13 +162,14 @@ RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile) {
     return f;
 }
 
-RoundTripReport ComputeReport(const std::vector<uint8_t>& before,
-                              const std::vector<uint8_t>& after) {
+RoundTripReport ComputeReport(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                              int intent) {
     RoundTripReport report;
-    report.before = ComputeRoundTrip(before);
-    report.after = ComputeRoundTrip(after);
+    report.intent = intent;
+    report.before = ComputeRoundTrip(before, intent);
+    report.after = ComputeRoundTrip(after, intent);
 
-    const Engine was(before), now(after);
+    const Engine was(before, intent), now(after, intent);
     const Samples samples = ReportColors();
     const std::vector<std::array<int, 3>> grid(samples.colors.begin(),
                                                samples.colors.begin() + samples.gridCount);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Errors.h"
+#include "engine/TagPipelines.h"
 #include "profile/ProfileStore.h"
 
 namespace huecast {
@@ -22,8 +23,6 @@ inline constexpr const char* kSectorNames[kSectorCount] = {"Yellow", "Red",   "M
 inline constexpr double kNeutralChroma = 5.0;
 inline constexpr int kReportGridSteps = 17;  // device grid per channel
 inline constexpr int kNeutralRampSteps = 33;
-
-using Lab = std::array<double, 3>;
 
 struct RoundTripColor {
     std::array<int, 3> device{};  // 8-bit device colour c
@@ -54,11 +53,13 @@ struct EditEffect {
 };
 
 struct RoundTripReport {
+    int intent = 0;  // the pair reported: A2B<intent> and B2A<intent>
     RoundTripFigures before, after;
     EditEffect effect;
 };
 
-// Little CMS refused the profile: what() is "Little CMS cannot open this profile: <its message>".
+// The profile cannot be reported: what() says why ("Little CMS cannot open this profile: <its
+// message>", "no A2B1 tag: the report needs A2B1 and B2A1", "its device space is not RGB").
 class ReportError : public HueCastError {
   public:
     using HueCastError::HueCastError;
@@ -68,11 +69,11 @@ class ReportError : public HueCastError {
 // write, without writing anything.
 std::vector<uint8_t> CurrentProfileBytes(const ProfileStore& store);
 
-// The figures of one profile. Throws ReportError.
-RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile);
+// The figures of one profile's A2B<intent> and B2A<intent>. Throws ReportError.
+RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile, int intent);
 
 // Both profiles' figures and the edit's effect. Throws ReportError.
-RoundTripReport ComputeReport(const std::vector<uint8_t>& before,
-                              const std::vector<uint8_t>& after);
+RoundTripReport ComputeReport(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
+                              int intent);
 
 }  // namespace huecast

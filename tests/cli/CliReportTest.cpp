@@ -3,6 +3,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <sstream>
 
 #include "CliRunner.h"
 #include "support/LcmsProfiles.h"
@@ -53,10 +54,75 @@ TEST(CliReport, TextJsonAndTheProfileBeforeAnEdit) {
     WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
     const CliRun refused = RunCli(dir, {"report", (dir / "ours.icm").string()});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err.rfind("huecast-cli: Little CMS cannot open this profile: ", 0), 0u)
+    EXPECT_EQ(refused.err.rfind("huecast-cli: " + (dir / "ours.icm").string() +
+                                    ": Little CMS cannot open this profile: ",
+                                0),
+              0u)
         << refused.err;
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(RunCli(dir, {"report", srgb, "--against"}).status, 2);
+}
+
+// Every refusal names the profile it is about, --against's too, and comes alone: no note and
+// no figures before it.
+TEST(CliReport, RefusalsNameTheirProfile) {
+    TempDir dir;
+    WriteLcmsSrgbLutProfile(dir / "srgb.icm", 9);
+    WriteLcmsLutProfile(dir / "grid5.icm", {.gridPoints = 5});
+    WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
+    const std::string srgb = (dir / "srgb.icm").string(), ours = (dir / "ours.icm").string();
+    const std::string printer = std::string(HUECAST_FIXTURES) + "/printer/printer-qm.icc";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"report", printer, "--intent", "1"},
+         "huecast-cli: " + printer + ": no A2B1 tag: the report needs A2B1 and B2A1\n"},
+        {{"report", srgb, "--intent", "2"},
+         "huecast-cli: " + srgb + ": no A2B2 tag: the report needs A2B2 and B2A2\n"},
+        {{"report", (dir / "grid5.icm").string(), "--against", ours},
+         "huecast-cli: " + ours + ": Little CMS cannot open this profile: "},
+        {{"report", (dir / "missing.icm").string()},
+         "huecast-cli: " + (dir / "missing.icm").string() + ": File not found\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        const CliRun run = RunCli(dir, c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(run.err.find("note"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(RunCli(dir, {"report", srgb, "--intent", "3"}).status, 2);
+}
+
+// A folder of profiles at once: a line each, the unreportable with their reason, status 1 after
+// the rest.
+TEST(CliReport, BatchGivesALineForEveryProfile) {
+    TempDir dir;
+    WriteLcmsSrgbLutProfile(dir / "srgb.icm", 9);
+    WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
+    const std::string srgb = (dir / "srgb.icm").string(), ours = (dir / "ours.icm").string();
+    const std::string printer = std::string(HUECAST_FIXTURES) + "/printer/printer-qm.icc";
+
+    const CliRun text = RunCli(dir, {"report", printer, ours, srgb});
+    EXPECT_EQ(text.status, 1);
+    std::istringstream lines(text.out);
+    std::string first, second, third;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    std::getline(lines, third);
+    EXPECT_EQ(first.rfind(printer + ": intent 0, mean 0.", 0), 0u) << first;
+    EXPECT_EQ(second.rfind(ours + ": Little CMS cannot open this profile: ", 0), 0u) << second;
+    EXPECT_EQ(third.rfind(srgb + ": intent 0, mean ", 0), 0u) << third;
+
+    const CliRun csv = RunCli(dir, {"report", srgb, "--csv"});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+              "path,intent,mean,median,p95,max,neutral_abs_a,neutral_abs_b,problem");
+    EXPECT_EQ(csv.out.find("\"" + srgb + "\",0,", 0), csv.out.find('\n') + 1);
+    EXPECT_EQ(RunCli(dir, {"report", srgb, ours, "--json"}).status, 2);
 }
 
 }  // namespace

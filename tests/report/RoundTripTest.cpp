@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <numeric>
+#include <sstream>
 
 #include "clutgen/ClutBuilder.h"
 #include "common/MessageSink.h"
@@ -48,7 +51,7 @@ class LcmsEngine {
   public:
     explicit LcmsEngine(const std::vector<uint8_t>& bytes)
         : profile_(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()))),
-          lab_(cmsCreateLab4Profile(nullptr)),
+          lab_(cmsCreateLab2Profile(nullptr)),
           forward_(cmsCreateTransform(profile_, TYPE_RGB_16, lab_, TYPE_Lab_DBL, INTENT_PERCEPTUAL,
                                       cmsFLAGS_NOOPTIMIZE)),
           back_(cmsCreateTransform(lab_, TYPE_Lab_DBL, profile_, TYPE_RGB_16, INTENT_PERCEPTUAL,
@@ -116,7 +119,7 @@ double Percentile(std::vector<double> v, double q) {
 
 TEST_F(RoundTripTest, FiguresAreThoseLittleCmsGivesColourByColour) {
     EXPECT_EQ(loaded, ReadBytes(dir / "srgb.icm")) << "no edit: the bytes as loaded";
-    const RoundTripFigures f = ComputeRoundTrip(loaded);
+    const RoundTripFigures f = ComputeRoundTrip(loaded, 0);
     const std::vector<std::array<int, 3>> colours = ReportColours();
     ASSERT_EQ(f.colors, int(colours.size()));
     ASSERT_EQ(f.deltas.size(), colours.size());
@@ -180,7 +183,7 @@ TEST_F(RoundTripTest, FiguresAreThoseLittleCmsGivesColourByColour) {
 TEST_F(RoundTripTest, EditEffectIsThatOfLittleCmsColourByColour) {
     WipeOutLut(store->b2a);
     const std::vector<uint8_t> wiped = CurrentProfileBytes(*store);
-    const RoundTripReport report = ComputeReport(loaded, wiped);
+    const RoundTripReport report = ComputeReport(loaded, wiped, 0);
     const LcmsEngine before(loaded), after(wiped);
     const std::vector<std::array<int, 3>> colours = ReportColours();
     double sum = 0, max = 0;
@@ -198,12 +201,12 @@ TEST_F(RoundTripTest, EditEffectIsThatOfLittleCmsColourByColour) {
 // Resetting B2A0's square-root output curves spoils the round trip; a build at saturation 0
 // moves chromatic colours far and neutrals hardly.
 TEST_F(RoundTripTest, EditsMoveTheFiguresTheWayTheyShould) {
-    const RoundTripReport unchanged = ComputeReport(loaded, loaded);
+    const RoundTripReport unchanged = ComputeReport(loaded, loaded, 0);
     EXPECT_EQ(unchanged.effect.max, 0);
     EXPECT_EQ(unchanged.before.mean, unchanged.after.mean);
 
     WipeOutLut(store->b2a);
-    const RoundTripReport wiped = ComputeReport(loaded, CurrentProfileBytes(*store));
+    const RoundTripReport wiped = ComputeReport(loaded, CurrentProfileBytes(*store), 0);
     EXPECT_GT(wiped.after.mean, wiped.before.mean + 2);
     EXPECT_GT(wiped.effect.mean, 2);
 
@@ -213,17 +216,89 @@ TEST_F(RoundTripTest, EditsMoveTheFiguresTheWayTheyShould) {
     ColorRegisters reg;
     MessageList messages;
     ASSERT_TRUE(BuildB2AClut(reg, *grey, settings, DeriveHueTables(settings), messages));
-    const RoundTripReport built = ComputeReport(loaded, CurrentProfileBytes(*grey));
+    const RoundTripReport built = ComputeReport(loaded, CurrentProfileBytes(*grey), 0);
     EXPECT_GT(built.after.mean, built.before.mean);
     const double neutral = built.effect.sectors[kSectorCount - 1].mean;
     for (int s = 0; s < 6; ++s)
         EXPECT_GT(built.effect.sectors[s].mean, neutral) << kSectorNames[s];
 }
 
+// A printer made by ArgyllCMS whose black lies at L* 14: the report measures the tables
+// themselves (no black-point compensation on either leg), colour by colour as Little CMS gives
+// them through a v2 Lab identity, and Lab1 is what transicc reads from the table.
+TEST(RoundTripReport, APrinterWhoseBlackIsAboveZeroIsMeasuredByItsOwnTables) {
+    const std::filesystem::path printer =
+        std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc";
+    const std::vector<uint8_t> bytes = ReadBytes(printer);
+    const RoundTripFigures f = ComputeRoundTrip(bytes, 0);
+    const LcmsEngine lcms(bytes);
+    const std::vector<std::array<int, 3>> colours = ReportColours();
+    ASSERT_EQ(f.deltas.size(), colours.size());
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const cmsCIELab lab1 = lcms.ToLab(colours[i]), lab2 = lcms.Through(lcms, lab1);
+        ASSERT_NEAR(f.deltas[i], cmsCIE2000DeltaE(&lab1, &lab2, 1, 1, 1), 1e-6) << i;
+    }
+    EXPECT_LT(f.mean, 1.0) << "with black-point compensation forced it read 1.67";
+
+    // transicc, a program of Little CMS's own, reads RGB 48 32 64 through A2B0 into a v2 Lab.
+    TempDir dir;
+    const std::string command = "echo 48 32 64 | transicc -t0 -n -i '" + printer.string() +
+                                "' -o '*Lab2' > '" + (dir / "lab.txt").string() + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream read(ReadText(dir / "lab.txt"));
+    std::string line, last;
+    while (std::getline(read, line))
+        if (!line.empty())
+            last = line;
+    double l = 0, a = 0, b = 0;
+    ASSERT_EQ(std::sscanf(last.c_str(), "%lf %lf %lf", &l, &a, &b), 3) << last;
+    const Lab lab1 = TagPipelines(bytes, 0).ToLab({48 / 255.0, 32 / 255.0, 64 / 255.0});
+    EXPECT_NEAR(lab1[0], l, 0.01);
+    EXPECT_NEAR(lab1[1], a, 0.01);
+    EXPECT_NEAR(lab1[2], b, 0.01);
+}
+
+// The report measures the tags it names and nothing else: a profile without them, or of
+// another device space, is refused with the reason.
+TEST(RoundTripReport, ProfilesWithoutTheNamedTablesAreRefused) {
+    const auto saved = [](cmsHPROFILE profile) {
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(profile, nullptr, &size);
+        std::vector<uint8_t> bytes(size);
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+        cmsCloseProfile(profile);
+        return bytes;
+    };
+    const std::vector<uint8_t> printer =
+        ReadBytes(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int intent;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"matrix and curves only", saved(cmsCreate_sRGBProfile()), 0,
+         "no A2B0 tag: the report needs A2B0 and B2A0"},
+        {"an abstract Lab profile", saved(cmsCreateLab4Profile(nullptr)), 0,
+         "its device space is not RGB"},
+        {"an intent the profile lacks", printer, 1, "no A2B1 tag: the report needs A2B1 and B2A1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ComputeRoundTrip(c.bytes, c.intent);
+            ADD_FAILURE() << "no refusal";
+        } catch (const ReportError& e) {
+            EXPECT_EQ(e.what(), c.reason);
+        }
+    }
+}
+
 TEST(RoundTripReport, AProfileLittleCmsRefusesSaysSo) {
     std::vector<uint8_t> junk(200, 0x41);
     try {
-        ComputeRoundTrip(junk);
+        ComputeRoundTrip(junk, 0);
         FAIL() << "no error";
     } catch (const ReportError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Little CMS cannot open this profile: ", 0), 0u)
@@ -231,15 +306,16 @@ TEST(RoundTripReport, AProfileLittleCmsRefusesSaysSo) {
     }
     // HueCast's own decoder takes this profile; Little CMS wants a device space of 3 channels.
     const Bytes ours = BuildLutProfile({}, {});
-    EXPECT_THROW(ComputeRoundTrip(std::vector<uint8_t>(ours.begin(), ours.end())), ReportError);
+    EXPECT_THROW(ComputeRoundTrip(std::vector<uint8_t>(ours.begin(), ours.end()), 0), ReportError);
 }
 
 TEST_F(RoundTripTest, JsonHasTheDocumentedKeys) {
     const QJsonDocument doc = QJsonDocument::fromJson(
-        QByteArray::fromStdString(ReportAsJson(ComputeReport(loaded, loaded))));
+        QByteArray::fromStdString(ReportAsJson(ComputeReport(loaded, loaded, 0))));
     ASSERT_TRUE(doc.isObject());
     const QJsonObject root = doc.object();
-    EXPECT_EQ(root.keys(), (QStringList{"after", "before", "edit_effect"}));
+    EXPECT_EQ(root.keys(), (QStringList{"after", "before", "edit_effect", "intent"}));
+    EXPECT_EQ(root["intent"].toInt(), 0);
     for (const char* side : {"before", "after"}) {
         const QJsonObject figures = root[side].toObject();
         EXPECT_EQ(figures.keys(), (QStringList{"colors", "max", "mean", "median",
