@@ -21,10 +21,9 @@ std::array<int, kHistogramBins> Counts(const std::vector<double>& deltas) {
     return counts;
 }
 
-int PlotY(double value) {
-    const double clamped = std::clamp(value, -kNeutralPlotRange, kNeutralPlotRange);
-    return static_cast<int>(
-        std::lround((kNeutralPlotRange - clamped) / (2 * kNeutralPlotRange) * (kPlotHeight - 1)));
+int PlotY(double value, double range) {
+    const double clamped = std::clamp(value, -range, range);
+    return static_cast<int>(std::lround((range - clamped) / (2 * range) * (kPlotHeight - 1)));
 }
 
 int PlotX(double lightness) {
@@ -33,17 +32,16 @@ int PlotX(double lightness) {
 }
 
 void DrawCurve(Canvas& canvas, const std::vector<std::array<double, 3>>& ramp, int channel,
-               Colour colour) {
+               Colour colour, double range) {
     if (ramp.empty())
         return;
     canvas.SetPenColour(colour);
-    canvas.MoveTo(PlotX(ramp[0][0]), PlotY(ramp[0][channel]));
+    canvas.MoveTo(PlotX(ramp[0][0]), PlotY(ramp[0][channel], range));
     for (const auto& lab : ramp)
-        canvas.LineTo(PlotX(lab[0]), PlotY(lab[channel]));
+        canvas.LineTo(PlotX(lab[0]), PlotY(lab[channel], range));
     const auto& last = ramp.back();
-    canvas.FillRect(
-        {PlotX(last[0]), PlotY(last[channel]), PlotX(last[0]) + 1, PlotY(last[channel]) + 1},
-        colour);
+    const int x = PlotX(last[0]), y = PlotY(last[channel], range);
+    canvas.FillRect({x, y, x + 1, y + 1}, colour);
 }
 
 }  // namespace
@@ -74,15 +72,26 @@ Raster DrawDeltaHistogram(const std::vector<double>& before, const std::vector<d
     return raster;
 }
 
+double NeutralPlotRange(const std::vector<std::array<double, 3>>& before,
+                        const std::vector<std::array<double, 3>>& after) {
+    double largest = 0;
+    for (const auto* ramp : {&before, &after})
+        for (const auto& lab : *ramp)
+            for (int ch : {1, 2})
+                if (std::isfinite(lab[ch]))
+                    largest = std::max(largest, std::abs(lab[ch]));
+    return std::max(kNeutralPlotRange, std::ceil(std::min(largest, 200.0) / 5) * 5);
+}
+
 Raster DrawNeutralRamp(const std::vector<std::array<double, 3>>& before,
-                       const std::vector<std::array<double, 3>>& after) {
+                       const std::vector<std::array<double, 3>>& after, double range) {
     Raster raster = WhitePicture();
     Canvas canvas(raster);
-    canvas.FillRect({0, PlotY(0), kPlotWidth, PlotY(0) + 1}, kBlack);
-    DrawCurve(canvas, before, 1, kBeforeA);
-    DrawCurve(canvas, before, 2, kBeforeB);
-    DrawCurve(canvas, after, 1, kAfterA);
-    DrawCurve(canvas, after, 2, kAfterB);
+    canvas.FillRect({0, PlotY(0, range), kPlotWidth, PlotY(0, range) + 1}, kBlack);
+    DrawCurve(canvas, before, 1, kBeforeA, range);
+    DrawCurve(canvas, before, 2, kBeforeB, range);
+    DrawCurve(canvas, after, 1, kAfterA, range);
+    DrawCurve(canvas, after, 2, kAfterB, range);
     return raster;
 }
 

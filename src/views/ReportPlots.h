@@ -13,7 +13,7 @@ namespace huecast {
 inline constexpr int kHistogramBins = 40;  // 0.25 wide from 0; the last takes the rest
 inline constexpr double kHistogramBinWidth = 0.25;
 inline constexpr int kPlotWidth = 320, kPlotHeight = 160;
-inline constexpr double kNeutralPlotRange = 5.0;  // a* and b* shown from -5 to +5
+inline constexpr double kNeutralPlotRange = 5.0;  // a* and b* shown at least from -5 to +5
 
 inline constexpr Colour kBeforeColour{170, 170, 170};
 inline constexpr Colour kAfterColour{30, 80, 200};
@@ -28,10 +28,15 @@ int HistogramBin(double deltaE);
 // the largest count of either.
 Raster DrawDeltaHistogram(const std::vector<double>& before, const std::vector<double>& after);
 
+// The a* and b* range the neutral plot shows: +-5, or the ramps' largest |a*| or |b*| rounded
+// up to a multiple of 5, so that no point is cut off.
+double NeutralPlotRange(const std::vector<std::array<double, 3>>& before,
+                        const std::vector<std::array<double, 3>>& after);
+
 // White picture kPlotWidth x kPlotHeight with the zero line in black: a* and b* of each ramp
-// (black to white) against L* from 0 to 100 across, -5..+5 up, clamped; light colours before,
-// strong after.
+// (black to white) against L* from 0 to 100 across, -range..+range up, clamped; light colours
+// before, strong after.
 Raster DrawNeutralRamp(const std::vector<std::array<double, 3>>& before,
-                       const std::vector<std::array<double, 3>>& after);
+                       const std::vector<std::array<double, 3>>& after, double range);
 
 }  // namespace huecast

@@ -23,6 +23,24 @@ std::string Cell(QTableWidget* table, const QString& row, int column) {
     return "no row " + row.toStdString();
 }
 
+// The report window reports the intent chosen in it, says why a pair is missing, and fits a
+// 1366 x 768 screen.
+TEST_F(AppTest, ReportWindowReportsTheChosenIntentAndFitsASmallScreen) {
+    WriteLcmsSrgbLutProfile(dir / "srgb.icm", 9);
+    LoadProfileFile(dir / "srgb.icm");
+    Menu("roundtripreport1")->trigger();
+    Treport& report = *app->report;
+    report.Intent->setCurrentIndex(1);
+    EXPECT_EQ(report.Status->text().toStdString(), "no A2B1 tag: the report needs A2B1 and B2A1");
+    EXPECT_EQ(report.Table->rowCount(), 0);
+    report.Intent->setCurrentIndex(0);
+    EXPECT_EQ(report.Status->text().toStdString().substr(0, 31), "Round trip A2B0 -> B2A0 -> A2B0");
+    EXPECT_EQ(report.NeutralTop->text(), "+5");
+    EXPECT_LE(report.frameGeometry().width(), 1366);
+    EXPECT_LE(report.frameGeometry().height(), 768 - 40) << "with room for a panel";
+    EXPECT_LE(report.minimumSizeHint().height(), 768 - 40);
+}
+
 TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {
     WriteLcmsSrgbLutProfile(dir / "srgb.icm", 17);
     LoadProfileFile(dir / "srgb.icm");

@@ -38,7 +38,7 @@ TEST(ReportPlots, HistogramShowsBeforeLeftAndAfterRightOfEachBin) {
 TEST(ReportPlots, NeutralRampAgainstLightness) {
     const std::vector<std::array<double, 3>> before = {{0, 0, 0}, {100, 0, 0}};
     const std::vector<std::array<double, 3>> after = {{0, 5, -9}, {100, 5, -9}};
-    const Raster r = DrawNeutralRamp(before, after);
+    const Raster r = DrawNeutralRamp(before, after, 5);
     const int zero = 80;  // (5 / 10) * 159, rounded
     EXPECT_EQ(PixelAt(r, 150, zero), kBeforeB)
         << "the neutral curves lie on the zero line, b* drawn last";
@@ -46,6 +46,19 @@ TEST(ReportPlots, NeutralRampAgainstLightness) {
     EXPECT_EQ(PixelAt(r, kPlotWidth - 1, kPlotHeight - 1), kAfterB)
         << "b* = -9 clamped to the bottom";
     EXPECT_EQ(PixelAt(r, 150, 40), (Colour{255, 255, 255}));
+
+    // Scaled to the data, -9 is no longer cut off: the range grows to 10.
+    EXPECT_EQ(NeutralPlotRange(before, after), 10);
+    const Raster scaled = DrawNeutralRamp(before, after, NeutralPlotRange(before, after));
+    EXPECT_EQ(PixelAt(scaled, 150, 151), kAfterB) << "b* = -9: (19 / 20) * 159, rounded";
+    EXPECT_EQ(PixelAt(scaled, kPlotWidth - 1, kPlotHeight - 1), (Colour{255, 255, 255}));
+}
+
+TEST(ReportPlots, NeutralRangeIsAtLeastFiveAndAMultipleOfFive) {
+    const std::pair<double, double> cases[] = {{0, 5},     {4.99, 5}, {5, 5},
+                                               {5.01, 10}, {-12, 15}, {1e9, 200}};
+    for (auto [value, range] : cases)
+        EXPECT_EQ(NeutralPlotRange({{50, value, 0}}, {}), range) << value;
 }
 
 }  // namespace
