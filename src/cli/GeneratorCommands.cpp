@@ -3,6 +3,8 @@
 
 #include "cli/CliSupport.h"
 #include "cli/Options.h"
+#include "clutgen/ClutBases.h"
+#include "report/RoundTrip.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "clutgen/SettingsFile.h"
@@ -13,8 +15,12 @@
 namespace huecast::cli {
 
 int RunBuild(const Args& options) {
-    const Args args = ParseOptions(options, "build", {}).positional;
+    const ParsedArgs parsed = ParseOptions(options, "build", {{"--base", "formulas, profile or device"}});
+    const Args& args = parsed.positional;
     RequireArguments(args, "build", "PROFILE SETTINGS.ini OUT.icm");
+    const std::string baseWord = parsed.Value("--base").value_or("formulas");
+    const std::optional<BuildBase> base = ParseBuildBase(baseWord);
+    if (!base) throw UsageError("build: --base takes formulas, profile or device, not '" + baseWord + "'");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
     LoadProfile(args[0], *store, log);
@@ -23,8 +29,16 @@ int RunBuild(const Args& options) {
     ReadSettingsFile(args[1], settings, messages);
     ColorRegisters reg;
     FailureMessages refusal(args[0]);
-    if (!BuildB2AClut(reg, *store, settings, DeriveHueTables(settings), refusal))
-        return 1;
+    if (*base == BuildBase::kFormulas) {
+        if (!BuildB2AClut(reg, *store, settings, DeriveHueTables(settings), refusal))
+            return 1;
+    } else {
+        const std::optional<std::string> done = BuildB2AClutOnBase(*base, CurrentProfileBytes(*store), *store,
+                                                                   settings, DeriveHueTables(settings), refusal);
+        if (!done)
+            return 1;
+        log.Append(*done);
+    }
     WarnAboutSharedData(store->buffer, {"B2A0"});
     EncodeProfile(*store);
     SaveProfileFile(args[2], store->buffer);

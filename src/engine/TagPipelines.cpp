@@ -36,6 +36,7 @@ struct TagPipelines::State {
     cmsHPROFILE lab = nullptr;  // a v2 Lab identity: no black-point compensation is forced
     cmsHTRANSFORM toPcs = nullptr;
     cmsHTRANSFORM toDevice = nullptr;
+    bool xyzPcs = false;
 
     ~State() {
         if (toPcs)
@@ -67,7 +68,7 @@ struct TagPipelines::State {
 // encoding of lut16 tags into its own and interpolates a B2A CLUT fed with Lab trilinearly, as
 // every transform of it does. Through a v2 Lab identity with no optimisation, the transforms
 // are exactly A2Bn and B2An.
-TagPipelines::TagPipelines(const std::vector<uint8_t>& bytes, int intent)
+TagPipelines::TagPipelines(const std::vector<uint8_t>& bytes, int intent, const std::string& who)
     : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.context = cmsCreateContext(nullptr, &s.lastError);
@@ -85,7 +86,8 @@ TagPipelines::TagPipelines(const std::vector<uint8_t>& bytes, int intent)
     if (pcs != cmsSigLabData && pcs != cmsSigXYZData)
         s.Refuse("its PCS is neither Lab nor XYZ");
     const std::string a2b = IntentTag("A2B", intent), b2a = IntentTag("B2A", intent);
-    const std::string pair = "the report needs " + a2b + " and " + b2a;
+    const std::string pair = who + " needs " + a2b + " and " + b2a;
+    s.xyzPcs = pcs == cmsSigXYZData;
     s.RequireLut(a2b, pair);
     s.RequireLut(b2a, pair);
     s.lab = cmsCreateLab2ProfileTHR(s.context, nullptr);
@@ -111,6 +113,13 @@ Lab TagPipelines::ToLab(const Device& device) const {
     cmsDoTransform(state_->toPcs, in, &lab, 1);
     return {lab.L, lab.a, lab.b};
 }
+
+void TagPipelines::ToLab(const Device* device, Lab* lab, size_t count) const {
+    static_assert(sizeof(Device) == 3 * sizeof(double) && sizeof(Lab) == sizeof(cmsCIELab));
+    cmsDoTransform(state_->toPcs, device, lab, static_cast<cmsUInt32Number>(count));
+}
+
+bool TagPipelines::XyzPcs() const { return state_->xyzPcs; }
 
 Device TagPipelines::ToDevice(const Lab& lab) const {
     const cmsCIELab in{lab[0], lab[1], lab[2]};

@@ -28,8 +28,9 @@ class TagPipelines {
   public:
     // Opens `bytes` and reads A2B<intent> and B2A<intent>. Throws EngineError when Little CMS
     // refuses the profile ("Little CMS cannot open this profile: ..."), when either tag is
-    // missing, or when the device space is not RGB or the PCS is neither Lab nor XYZ.
-    TagPipelines(const std::vector<uint8_t>& bytes, int intent);
+    // missing ("no A2B1 tag: <who> needs A2B1 and B2A1"), or when the device space is not RGB
+    // or the PCS is neither Lab nor XYZ.
+    TagPipelines(const std::vector<uint8_t>& bytes, int intent, const std::string& who = "the report");
     ~TagPipelines();
     TagPipelines(TagPipelines&&) noexcept;
     TagPipelines& operator=(TagPipelines&&) noexcept;
@@ -38,6 +39,12 @@ class TagPipelines {
     Lab ToLab(const Device& device) const;
     // B2An of a Lab colour; device channels 0..1 as the tag gives them.
     Device ToDevice(const Lab& lab) const;
+
+    // Many colours at once, as one call of the engine.
+    void ToLab(const Device* device, Lab* lab, size_t count) const;
+
+    // Whether the PCS is XYZ (the tags' tables then hold XYZ; the calls above still speak Lab).
+    bool XyzPcs() const;
 
     // Safe to call from several threads at once: evaluation reads the tags only.
 
