@@ -8,10 +8,12 @@
 #include "app/CommandGuard.h"
 #include "app/Tcm.h"
 #include "app/Ttextform.h"
+#include "clutgen/ClutBases.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "clutgen/SettingsFile.h"
 #include "common/Messages.h"
+#include "report/RoundTrip.h"
 
 namespace huecast::app {
 namespace {
@@ -160,6 +162,27 @@ void Tclutgen::BuildBottom() {
     Button1->setFont(larger);
     Button1->setGeometry(8, 370, 150, 33);
     connect(Button1, &QPushButton::clicked, this, &Tclutgen::Button1Click);
+    AddLabel(this, "Build on", 170, 380);
+    Buildon = new QComboBox(this);
+    Buildon->setObjectName("Buildon");
+    for (BuildBase base : {BuildBase::kFormulas, BuildBase::kProfile, BuildBase::kDevice}) {
+        const std::string_view name = BuildBaseName(base);
+        Buildon->addItem(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    Buildon->setGeometry(225, 376, 90, 24);
+    BuildonMeaning = new QLabel(this);
+    BuildonMeaning->setObjectName("BuildonMeaning");
+    BuildonMeaning->setGeometry(325, 376, kPreviewLeft + kHuePreviewWidth + 140 - 325, 24);
+    const auto explain = [this] {
+        const auto base = static_cast<BuildBase>(Buildon->currentIndex());
+        const std::string_view meaning = BuildBaseMeaning(base);
+        BuildonMeaning->setText(
+            QString::fromUtf8(meaning.data(), static_cast<qsizetype>(meaning.size())));
+        // Gamma shapes only the formulas' RGB; the other bases take the device's own values.
+        Spingamma->setEnabled(base == BuildBase::kFormulas);
+    };
+    connect(Buildon, &QComboBox::currentIndexChanged, this, explain);
+    explain();
 }
 
 void Tclutgen::SettingsFromSpins() {
@@ -231,17 +254,33 @@ void Tclutgen::Button1Click() {
     RunCommand(*context_.toolkit, this, activity::kNone, [this] {
         Workspace& ws = context_.workspace;
         SettingsFromSpins();
-        ThrowIfGammaIsZero(ws.generator);
+        const auto base = static_cast<BuildBase>(Buildon->currentIndex());
+        if (base == BuildBase::kFormulas)
+            ThrowIfGammaIsZero(ws.generator);
         const BusyCursor busy;
         ws.hueTables = DeriveHueTables(ws.generator);
         const auto before = std::make_unique<LutRecord>(ws.profile->b2a);
-        if (BuildB2AClut(ws.registers, *ws.profile, ws.generator, ws.hueTables,
-                         *context_.toolkit)) {
-            const std::string n = std::to_string(ws.profile->b2a.gridPoints);
-            context_.textform->Show();
-            context_.textform->Append("B2A0 CLUT rebuilt: " + n + "^3 nodes");
-            context_.cm->RecordEdit("Build Table", RecordKind::kB2A, *before);
+        const std::vector<uint8_t> bytesBefore = CurrentProfileBytes(*ws.profile);
+        std::vector<std::string> lines;
+        if (base == BuildBase::kFormulas) {
+            if (!BuildB2AClut(ws.registers, *ws.profile, ws.generator, ws.hueTables,
+                              *context_.toolkit))
+                return;
+            lines.push_back("B2A0 CLUT rebuilt: " + std::to_string(ws.profile->b2a.gridPoints) +
+                            "^3 nodes");
+            if (const auto note = RoundTripWorseNote(bytesBefore, CurrentProfileBytes(*ws.profile)))
+                lines.push_back(*note);
+        } else {
+            const auto done = BuildB2AClutOnBase(base, bytesBefore, *ws.profile, ws.generator,
+                                                 ws.hueTables, *context_.toolkit);
+            if (!done)
+                return;
+            lines.push_back(*done);
         }
+        context_.textform->Show();
+        for (const std::string& line : lines)
+            context_.textform->Append(line);
+        context_.cm->RecordEdit("Build Table", RecordKind::kB2A, *before);
     });
 }
 

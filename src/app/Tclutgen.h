@@ -2,6 +2,8 @@
 // previews redrawn on every change, and the Build/Load/Save commands.
 #pragma once
 
+#include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
@@ -30,6 +32,8 @@ class Tclutgen : public QWidget {
     std::array<SpinEdit*, kHueCount> shiftSpins{};  // SpinYshift .. SpinGshift
     ImageControl *Image1, *Image2, *GrayBalanceImage;
     QPushButton *Button1, *Button2, *Button3;
+    QComboBox* Buildon;      // "Build on": formulas (at start), profile, device
+    QLabel* BuildonMeaning;  // what the chosen base does, in one line
 
   protected:
     void showEvent(QShowEvent* event) override;

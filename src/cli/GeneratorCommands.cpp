@@ -4,23 +4,25 @@
 #include "cli/CliSupport.h"
 #include "cli/Options.h"
 #include "clutgen/ClutBases.h"
-#include "report/RoundTrip.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "clutgen/SettingsFile.h"
 #include "common/Errors.h"
 #include "imagefile/QtImageDecoder.h"
 #include "profile/ProfileFile.h"
+#include "report/RoundTrip.h"
 
 namespace huecast::cli {
 
 int RunBuild(const Args& options) {
-    const ParsedArgs parsed = ParseOptions(options, "build", {{"--base", "formulas, profile or device"}});
+    const ParsedArgs parsed =
+        ParseOptions(options, "build", {{"--base", "formulas, profile or device"}});
     const Args& args = parsed.positional;
     RequireArguments(args, "build", "PROFILE SETTINGS.ini OUT.icm");
     const std::string baseWord = parsed.Value("--base").value_or("formulas");
     const std::optional<BuildBase> base = ParseBuildBase(baseWord);
-    if (!base) throw UsageError("build: --base takes formulas, profile or device, not '" + baseWord + "'");
+    if (!base)
+        throw UsageError("build: --base takes formulas, profile or device, not '" + baseWord + "'");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
     LoadProfile(args[0], *store, log);
@@ -30,11 +32,15 @@ int RunBuild(const Args& options) {
     ColorRegisters reg;
     FailureMessages refusal(args[0]);
     if (*base == BuildBase::kFormulas) {
+        const std::vector<uint8_t> before = CurrentProfileBytes(*store);
         if (!BuildB2AClut(reg, *store, settings, DeriveHueTables(settings), refusal))
             return 1;
+        if (const auto note = RoundTripWorseNote(before, CurrentProfileBytes(*store)))
+            log.Append(*note);
     } else {
-        const std::optional<std::string> done = BuildB2AClutOnBase(*base, CurrentProfileBytes(*store), *store,
-                                                                   settings, DeriveHueTables(settings), refusal);
+        const std::optional<std::string> done =
+            BuildB2AClutOnBase(*base, CurrentProfileBytes(*store), *store, settings,
+                               DeriveHueTables(settings), refusal);
         if (!done)
             return 1;
         log.Append(*done);

@@ -44,6 +44,18 @@ void NoteAnotherLayout(const std::string& path, const ReportProfile& profile,
     }
 }
 
+// A CSV field: in double quotes, a quote doubled.
+std::string Quoted(const std::string& text) {
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
 // The figures of one profile as one line of a batch: text, or CSV with a header of its own.
 std::string BatchLine(const std::string& path, int intent, const RoundTripFigures* f,
                       const std::string& problem, bool csv) {
@@ -53,20 +65,20 @@ std::string BatchLine(const std::string& path, int intent, const RoundTripFigure
         return std::string(text);
     };
     if (csv) {
-        std::string quoted = "\"";
-        for (char c : path)
-            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-        quoted += "\"";
-        std::string line = quoted + "," + std::to_string(intent);
+        std::string line = Quoted(path);
+        line += ',';
+        line += std::to_string(intent);
         if (f) {
-            for (double v : {f->mean, f->median, f->p95, f->max, f->neutralMaxA, f->neutralMaxB})
-                line += "," + fixed(v);
-            return line + ",";
+            for (double v : {f->mean, f->median, f->p95, f->max, f->neutralMaxA, f->neutralMaxB}) {
+                line += ',';
+                line += fixed(v);
+            }
+            line += ',';
+            return line;
         }
-        std::string reason = "\"";
-        for (char c : problem)
-            reason += c == '"' ? std::string("\"\"") : std::string(1, c);
-        return line + ",,,,,,," + reason + "\"";
+        line += ",,,,,,,";
+        line += Quoted(problem);
+        return line;
     }
     if (!f)
         return path + ": " + problem;

@@ -119,7 +119,9 @@ void TagPipelines::ToLab(const Device* device, Lab* lab, size_t count) const {
     cmsDoTransform(state_->toPcs, device, lab, static_cast<cmsUInt32Number>(count));
 }
 
-bool TagPipelines::XyzPcs() const { return state_->xyzPcs; }
+bool TagPipelines::XyzPcs() const {
+    return state_->xyzPcs;
+}
 
 Device TagPipelines::ToDevice(const Lab& lab) const {
     const cmsCIELab in{lab[0], lab[1], lab[2]};

@@ -30,7 +30,8 @@ class TagPipelines {
     // refuses the profile ("Little CMS cannot open this profile: ..."), when either tag is
     // missing ("no A2B1 tag: <who> needs A2B1 and B2A1"), or when the device space is not RGB
     // or the PCS is neither Lab nor XYZ.
-    TagPipelines(const std::vector<uint8_t>& bytes, int intent, const std::string& who = "the report");
+    TagPipelines(const std::vector<uint8_t>& bytes, int intent,
+                 const std::string& who = "the report");
     ~TagPipelines();
     TagPipelines(TagPipelines&&) noexcept;
     TagPipelines& operator=(TagPipelines&&) noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
 #include <numeric>
@@ -160,6 +161,24 @@ RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile, int inten
                      [](const auto& x, const auto& y) { return x.deltaE > y.deltaE; });
     f.worst.assign(all.begin(), all.begin() + std::min<size_t>(10, all.size()));
     return f;
+}
+
+std::optional<std::string> RoundTripWorseNote(const std::vector<uint8_t>& before,
+                                              const std::vector<uint8_t>& after) {
+    try {
+        const double was = ComputeRoundTrip(before, 0).mean, now = ComputeRoundTrip(after, 0).mean;
+        if (now - was <= 2)
+            return std::nullopt;
+        char text[200];
+        std::snprintf(
+            text, sizeof text,
+            "Build Table on the formulas made the round trip worse: mean %.2f -> %.2f (CIEDE2000); "
+            "the profile and device bases keep what the device does",
+            was, now);
+        return std::string(text);
+    } catch (const ReportError&) {
+        return std::nullopt;
+    }
 }
 
 RoundTripReport ComputeReport(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,

@@ -76,4 +76,10 @@ RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile, int inten
 RoundTripReport ComputeReport(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
                               int intent);
 
+// After a formulas build: when the round trip of intent 0 got worse by more than 2 CIEDE2000
+// on the mean, the line the log shows ("Build Table on the formulas made the round trip worse:
+// mean 0.59 -> 22.80 ..."); otherwise, or when the profile cannot be reported, nothing.
+std::optional<std::string> RoundTripWorseNote(const std::vector<uint8_t>& before,
+                                              const std::vector<uint8_t>& after);
+
 }  // namespace huecast

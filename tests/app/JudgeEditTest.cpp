@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 #include "AppTest.h"
+#include "clutgen/ClutBases.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestImages.h"
 #include "support/TestProfileWriter.h"
@@ -39,6 +40,36 @@ TEST_F(AppTest, ReportWindowReportsTheChosenIntentAndFitsASmallScreen) {
     EXPECT_LE(report.frameGeometry().width(), 1366);
     EXPECT_LE(report.frameGeometry().height(), 768 - 40) << "with room for a panel";
     EXPECT_LE(report.minimumSizeHint().height(), 768 - 40);
+}
+
+// The generator window's "Build on": each base says what it means, gamma only shapes the
+// formulas, a build on the profile keeps an untouched table, and a formulas build that spoils a
+// printer's round trip says so.
+TEST_F(AppTest, BuildTableOnTheChosenBase) {
+    LoadProfileFile(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    Tclutgen& gen = *app->clutgen;
+    gen.show();
+    EXPECT_EQ(gen.Buildon->currentText(), "formulas") << "the start-up choice";
+    EXPECT_TRUE(gen.Spingamma->isEnabled());
+    const auto loaded = app->context.workspace.profile->b2a.clut;
+
+    gen.Buildon->setCurrentIndex(1);
+    EXPECT_EQ(gen.BuildonMeaning->text().toStdString(),
+              std::string(BuildBaseMeaning(BuildBase::kProfile)));
+    EXPECT_FALSE(gen.Spingamma->isEnabled());
+    gen.Button1->click();
+    EXPECT_EQ(LogLines().back(), "B2A0 CLUT rebuilt from the profile's own table: 17^3 nodes");
+    EXPECT_TRUE(app->context.workspace.profile->b2a.clut == loaded);
+    EXPECT_EQ(toolkit.messages, std::vector<std::string>{});
+
+    gen.Buildon->setCurrentIndex(0);
+    gen.Button1->click();
+    EXPECT_EQ(LogLines().back().rfind(
+                  "Build Table on the formulas made the round trip worse: mean 0.59 -> ", 0),
+              0u)
+        << LogLines().back();
+    Menu("Undo1")->trigger();
+    EXPECT_TRUE(app->context.workspace.profile->b2a.clut == loaded);
 }
 
 TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {

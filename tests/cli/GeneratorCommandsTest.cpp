@@ -48,6 +48,47 @@ TEST(CliBuild, WritesTheGeneratedClutIntoTheB2ATag) {
     EXPECT_EQ(ReadBytes(dir / "out.icm").size(), ReadBytes(dir / "in.icm").size());
 }
 
+// --base picks what the new table is built on; the log says what it did. On a printer the
+// formulas make the round trip much worse, and the log says that too.
+TEST(CliBuild, TheBaseIsChosenAndSaid) {
+    TempDir dir;
+    const std::string printer = std::string(HUECAST_FIXTURES) + "/printer/printer-qm.icc";
+    WriteSettingsFile(dir / "s.ini", GeneratorSettings{});
+    const std::string settings = (dir / "s.ini").string(), out = (dir / "out.icm").string();
+    struct Case {
+        std::vector<std::string> extra;
+        int status;
+        std::string lastLine;  // the last line on stdout, or the start of stderr's usage line
+    };
+    const Case cases[] = {
+        {{"--base", "profile"}, 0, "B2A0 CLUT rebuilt from the profile's own table: 17^3 nodes"},
+        {{"--base", "device"},
+         0,
+         "B2A0 CLUT rebuilt from the device (A2B0 inverted): 17^3 nodes, "},
+        {{}, 0, "Build Table on the formulas made the round trip worse: mean 0.59 -> "},
+        {{"--base", "everything"},
+         2,
+         "huecast-cli: build: --base takes formulas, profile or device, not 'everything'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra.empty() ? "formulas" : c.extra[1]);
+        std::vector<std::string> args = {"build", printer, settings, out};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const CliRun run = RunCli(dir, args);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        if (c.status != 0) {
+            EXPECT_EQ(run.err.substr(0, c.lastLine.size()), c.lastLine);
+            continue;
+        }
+        const std::string out = run.out.substr(0, run.out.size() - 1);
+        const std::string last = out.substr(out.rfind('\n') + 1);
+        EXPECT_EQ(last.substr(0, c.lastLine.size()), c.lastLine) << run.out;
+    }
+    // The profile base with untouched controls gives the table back.
+    ASSERT_EQ(RunCli(dir, {"build", printer, settings, out, "--base", "profile"}).status, 0);
+    EXPECT_EQ(ReadBytes(out), ReadBytes(printer));
+}
+
 TEST(CliBuild, EightBitB2AIsNotSupportedAndNothingIsWritten) {
     TempDir dir;
     WriteLcmsLutProfile(dir / "in8.icm", {.eightBit = true, .gridPoints = 5});
