@@ -14,6 +14,7 @@
 
 #include "BenchData.h"
 #include "PeakMemory.h"
+#include "clutgen/ClutBases.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
 #include "color/ProcessImage.h"
@@ -156,6 +157,25 @@ void BenchReport(benchmark::State& state) {
     }
 }
 
+// Build Table on the profile or on the device of a 33-point lut16 profile whose tables sample
+// sRGB, with a correction so that every node moves.
+void BenchBuildOnBase(benchmark::State& state, BuildBase base) {
+    const test::TempDir dir;
+    test::WriteLcmsSrgbLutProfile(dir / "srgb33.icm", 33);
+    auto store = std::make_unique<ProfileStore>();
+    LineLog log;
+    LoadProfile(dir / "srgb33.icm", *store, log);
+    const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
+    GeneratorSettings settings;
+    settings.hueSat[1] = 150;
+    const HueTables tables = DeriveHueTables(settings);
+    MessageList messages;
+    for (auto _ : state) {
+        const auto line = BuildB2AClutOnBase(base, bytes, *store, settings, tables, messages);
+        benchmark::DoNotOptimize(line);
+    }
+}
+
 // Full-size runs take long enough to be timed once per repetition.
 void Register(benchmark::internal::Benchmark* benchmark, bool oneIterationPerRun) {
     benchmark->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -195,6 +215,14 @@ void RegisterAll(const BenchData& data) {
                  "profile/load-1MB", [&data](benchmark::State& s) { BenchProfileLoad(s, data); }),
              false);
     Register(benchmark::RegisterBenchmark("report/round-trip-35", BenchReport), false);
+    Register(benchmark::RegisterBenchmark(
+                 "generator/build-on-profile/33",
+                 [](benchmark::State& s) { BenchBuildOnBase(s, BuildBase::kProfile); }),
+             false);
+    Register(benchmark::RegisterBenchmark(
+                 "generator/build-on-device/33",
+                 [](benchmark::State& s) { BenchBuildOnBase(s, BuildBase::kDevice); }),
+             false);
 }
 
 // Keeps the console output and remembers the median wall time of each benchmark, in seconds.
@@ -432,6 +460,10 @@ void PrintTable(const std::map<std::string, double>& seconds, const BenchData& d
     const std::string load = "Profile load, " + std::to_string(megabytes).substr(0, 4) + " MB";
     PrintTimeRow(seconds, load.c_str(), "profile/load-1MB", 0);
     PrintTimeRow(seconds, "Round-trip report, 35 grid points", "report/round-trip-35", 1.0);
+    PrintTimeRow(seconds, "Build Table on the profile, 33 grid points",
+                 "generator/build-on-profile/33", 0.5);
+    PrintTimeRow(seconds, "Build Table on the device, 33 grid points",
+                 "generator/build-on-device/33", 0.5);
     for (const MemoryResult& m : memory) {
         const double ratio = m.peakBytes / m.decodedBytes;
         std::printf(
