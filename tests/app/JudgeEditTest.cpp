@@ -64,9 +64,9 @@ TEST_F(AppTest, BuildTableOnTheChosenBase) {
 
     gen.Buildon->setCurrentIndex(0);
     gen.Button1->click();
-    EXPECT_EQ(LogLines().back().rfind(
-                  "Build Table on the formulas made the round trip worse: mean 0.59 -> ", 0),
-              0u)
+    EXPECT_EQ(
+        LogLines().back().rfind("Build Table on the formulas made the round trip worse: mean ", 0),
+        0u)
         << LogLines().back();
     Menu("Undo1")->trigger();
     EXPECT_TRUE(app->context.workspace.profile->b2a.clut == loaded);

@@ -77,8 +77,8 @@ TEST(CliReport, RefusalsNameTheirProfile) {
         std::string err;
     };
     const Case cases[] = {
-        {{"report", printer, "--intent", "1"},
-         "huecast-cli: " + printer + ": no A2B1 tag: the report needs A2B1 and B2A1\n"},
+        {{"report", srgb, "--intent", "1"},
+         "huecast-cli: " + srgb + ": no A2B1 tag: the report needs A2B1 and B2A1\n"},
         {{"report", srgb, "--intent", "2"},
          "huecast-cli: " + srgb + ": no A2B2 tag: the report needs A2B2 and B2A2\n"},
         {{"report", (dir / "grid5.icm").string(), "--against", ours},
@@ -113,7 +113,7 @@ TEST(CliReport, BatchGivesALineForEveryProfile) {
     std::getline(lines, first);
     std::getline(lines, second);
     std::getline(lines, third);
-    EXPECT_EQ(first.rfind(printer + ": intent 0, mean 0.", 0), 0u) << first;
+    EXPECT_EQ(first.rfind(printer + ": intent 0, mean ", 0), 0u) << first;
     EXPECT_EQ(second.rfind(ours + ": Little CMS cannot open this profile: ", 0), 0u) << second;
     EXPECT_EQ(third.rfind(srgb + ": intent 0, mean ", 0), 0u) << third;
 

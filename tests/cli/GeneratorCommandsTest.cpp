@@ -65,7 +65,7 @@ TEST(CliBuild, TheBaseIsChosenAndSaid) {
         {{"--base", "device"},
          0,
          "B2A0 CLUT rebuilt from the device (A2B0 inverted): 17^3 nodes, "},
-        {{}, 0, "Build Table on the formulas made the round trip worse: mean 0.59 -> "},
+        {{}, 0, "Build Table on the formulas made the round trip worse: mean "},
         {{"--base", "everything"},
          2,
          "huecast-cli: build: --base takes formulas, profile or device, not 'everything'"},

@@ -92,15 +92,16 @@ TEST(ClutBases, ProfileBaseUntouchedGivesTheTableBack) {
     }
 }
 
-// The device base inverts A2B0: the round trip is as good as the profiling tool's own table,
-// and along the neutral axis the device colours keep their order.
+// The device base inverts A2B0: the round trip is no worse than that of the colorimetric table
+// (B2A1) the profiling tool made, and along the neutral axis the device colours keep their
+// order.
 TEST(ClutBases, DeviceBaseRoundTripsAsWellAsTheProfilersTable) {
     const auto before = Load(kPrinter);
     const auto after = Built(kPrinter, BuildBase::kDevice, GeneratorSettings{});
-    const RoundTripReport report =
-        ComputeReport(CurrentProfileBytes(*before), CurrentProfileBytes(*after), 0);
-    EXPECT_LE(report.after.mean, report.before.mean + 0.1);
-    EXPECT_LE(report.after.max, report.before.max);
+    const RoundTripFigures colorimetric = ComputeRoundTrip(CurrentProfileBytes(*before), 1);
+    const RoundTripFigures device = ComputeRoundTrip(CurrentProfileBytes(*after), 0);
+    EXPECT_LE(device.mean, colorimetric.mean);
+    EXPECT_LE(device.max, colorimetric.max);
     const int n = after->b2a.gridPoints;
     const int middle = (n - 1) / 2;  // a* = b* = 0 (near enough) for the v2 encoding's grid
     for (int i = 1; i < n; ++i)

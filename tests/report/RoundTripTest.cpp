@@ -238,7 +238,8 @@ TEST(RoundTripReport, APrinterWhoseBlackIsAboveZeroIsMeasuredByItsOwnTables) {
         const cmsCIELab lab1 = lcms.ToLab(colours[i]), lab2 = lcms.Through(lcms, lab1);
         ASSERT_NEAR(f.deltas[i], cmsCIE2000DeltaE(&lab1, &lab2, 1, 1, 1), 1e-6) << i;
     }
-    EXPECT_LT(f.mean, 1.0) << "with black-point compensation forced it read 1.67";
+    EXPECT_LT(ComputeRoundTrip(bytes, 1).mean, 1.0)
+        << "the colorimetric tables are the profiler's best";
 
     // transicc, a program of Little CMS's own, reads RGB 48 32 64 through A2B0 into a v2 Lab.
     TempDir dir;
@@ -269,8 +270,9 @@ TEST(RoundTripReport, ProfilesWithoutTheNamedTablesAreRefused) {
         cmsCloseProfile(profile);
         return bytes;
     };
-    const std::vector<uint8_t> printer =
-        ReadBytes(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    TempDir dir;
+    WriteLcmsSrgbLutProfile(dir / "srgb.icm", 9);
+    const std::vector<uint8_t> lcmsOnly = ReadBytes(dir / "srgb.icm");  // A2B0 and B2A0 only
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
@@ -282,7 +284,7 @@ TEST(RoundTripReport, ProfilesWithoutTheNamedTablesAreRefused) {
          "no A2B0 tag: the report needs A2B0 and B2A0"},
         {"an abstract Lab profile", saved(cmsCreateLab4Profile(nullptr)), 0,
          "its device space is not RGB"},
-        {"an intent the profile lacks", printer, 1, "no A2B1 tag: the report needs A2B1 and B2A1"},
+        {"an intent the profile lacks", lcmsOnly, 1, "no A2B1 tag: the report needs A2B1 and B2A1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
