@@ -170,6 +170,23 @@ TEST(ClutBases, ControlsDoWhatTheySayOnThePrint) {
     }
 }
 
+// An A2B0 far from monotonic (Little CMS's test tables hold patterns, not a device) still gives
+// a table, node by node, with no failure: the search stops at the best it finds.
+TEST(ClutBases, AnA2BThatCannotBeInvertedStillGivesATable) {
+    TempDir dir;
+    for (bool eightBit : {false, true}) {
+        SCOPED_TRACE(eightBit ? "lut8" : "lut16");
+        WriteLcmsLutProfile(dir / "pattern.icm", {.eightBit = eightBit, .gridPoints = 5});
+        const auto store = Built(dir / "pattern.icm", BuildBase::kDevice, GeneratorSettings{});
+        const int full = eightBit ? 255 : 65535;
+        for (int ch = 0; ch < 3; ++ch)
+            for (int k = 0; k < 5; ++k)
+                for (int j = 0; j < 5; ++j)
+                    for (int i = 0; i < 5; ++i)
+                        ASSERT_LE(store->b2a.clut[ch][k][j][i], full);
+    }
+}
+
 // A base without the tags it needs says which and why, and changes nothing.
 TEST(ClutBases, ATagThatCannotBeUsedIsNamedAndNothingChanges) {
     TempDir dir;
