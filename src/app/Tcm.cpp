@@ -24,6 +24,7 @@
 #include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "engine/RenderedView.h"
 #include "imagefile/ImageFormats.h"
 #include "imagefile/ImageWriter.h"
 #include "imagefile/LoadImage.h"
@@ -99,7 +100,7 @@ void Tcm::SetTabOrder() {
     QWidget* const order[] = {
         Button1,       Button2,      Button3,        Spinred,       Spingreen,    Spinblue,
         Button4,       Checka2bmtrx, Checka2bintab,  Checka2boutab, Checka2bclut, Checkb2amtrx,
-        Checkb2aintab, Checkb2aclut, Checkb2aouttab, Button5,
+        Checkb2aintab, Checkb2aclut, Checkb2aouttab, Button5,       Processview,  Processintent,
     };
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -128,6 +129,21 @@ void Tcm::BuildColourTest(QWidget* client) {
     connect(Button4, &QPushButton::clicked, this, &Tcm::Button4Click);
     Button5 = Button(client, "Button5", "Build B2A 3D CLUT", {408, 112, 113, 25});
     connect(Button5, &QPushButton::clicked, this, &Tcm::Button5Click);
+    // What PROCESS shows: the tester's stages, or the picture as the profile renders it through a
+    // colour engine, with the intent of that rendering.
+    Processview = new QComboBox(client);
+    Processview->setObjectName("Processview");
+    Processview->addItems({"tester", "rendered"});
+    Processview->setGeometry(536, 112, 90, 25);
+    Processview->setToolTip("PROCESS: the tester's stages, or rendered through Little CMS");
+    Processintent = new QComboBox(client);
+    Processintent->setObjectName("Processintent");
+    Processintent->addItems({"0 perceptual", "1 colorimetric", "2 saturation"});
+    Processintent->setGeometry(632, 112, 120, 25);
+    Processintent->setToolTip("the intent of the rendered view");
+    Processintent->setEnabled(false);
+    connect(Processview, &QComboBox::currentIndexChanged, this,
+            [this](int view) { Processintent->setEnabled(view == 1); });
 }
 
 void Tcm::BuildStageGroups(QWidget* client) {
@@ -415,9 +431,22 @@ void Tcm::Button2Click() {
         Workspace& ws = context_.workspace;
         if (Image1->raster().empty())
             return context_.toolkit->ShowMessage(msg::kNoImageLoaded);
+        Raster processed;
+        if (Processview->currentIndex() == 1) {
+            if (!ProfileLoaded(*ws.profile))
+                return context_.toolkit->ShowMessage("No profile loaded: nothing to render");
+            const BusyCursor busy;
+            try {
+                RenderedView(CurrentProfileBytes(*ws.profile), Processintent->currentIndex())
+                    .Render(Image1->raster(), processed);
+            } catch (const EngineError& e) {
+                throw DetailedError(e.what(), "Profile: " + ws.profilePath);
+            }
+            Image2->SetRaster(std::move(processed));
+            return;
+        }
         WarnIfStagesMissTables(true);
         const BusyCursor busy;
-        Raster processed;
         ProcessRaster(ws.registers, {ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()},
                       Image1->raster(), processed);
         Image2->SetRaster(std::move(processed));

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMainWindow>
@@ -85,6 +86,8 @@ class Tcm : public QMainWindow {
     QGroupBox *GroupBox1, *GroupBox2;
     QCheckBox *Checka2bmtrx, *Checka2bintab, *Checka2bclut, *Checka2boutab;
     QCheckBox *Checkb2amtrx, *Checkb2aintab, *Checkb2aclut, *Checkb2aouttab;
+    QComboBox *Processview,
+        *Processintent;               // PROCESS: tester or rendered, and the rendering intent
     QAction* tracestages1 = nullptr;  // debug > "trace stages"
     QAction *Undo1 = nullptr, *Redo1 = nullptr;
     ImageControl *Image1, *Image2;

@@ -11,10 +11,12 @@
 #include "color/StageWarnings.h"
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "engine/RenderedView.h"
 #include "imagefile/BandedProcess.h"
 #include "imagefile/ImageWriter.h"
 #include "imagefile/LoadImage.h"
 #include "profile/ProfileFile.h"
+#include "report/RoundTrip.h"
 
 namespace huecast::cli {
 namespace {
@@ -27,6 +29,8 @@ struct ProcessOptions {
     bool fullSize = false;
     std::optional<TiffCompression> compression;  // --compress
     std::optional<int> quality;                  // --quality
+    bool rendered = false;                       // --view rendered: through Little CMS
+    int intent = 0;                              // --intent, for the rendered view
 };
 
 TiffCompression ParseCompression(const std::string& text) {
@@ -53,7 +57,9 @@ ProcessOptions ParseProcessArgs(const Args& args) {
                                             {"--xyz", ""},
                                             {"--full-size", ""},
                                             {"--compress", "lzw or deflate"},
-                                            {"--quality", "a number from 1 to 100"}});
+                                            {"--quality", "a number from 1 to 100"},
+                                            {"--view", "tester or rendered"},
+                                            {"--intent", "0, 1 or 2"}});
     RequireArguments(parsed.positional, "process", "PROFILE IMAGE OUT");
     ProcessOptions options;
     options.positional = parsed.positional;
@@ -67,6 +73,25 @@ ProcessOptions ParseProcessArgs(const Args& args) {
         options.compression = ParseCompression(*text);
     if (const auto text = parsed.Value("--quality"))
         options.quality = ParseQuality(*text);
+    const std::string view = parsed.Value("--view").value_or("tester");
+    if (view != "tester" && view != "rendered")
+        throw UsageError("process: --view takes tester or rendered, not '" + view + "'");
+    options.rendered = view == "rendered";
+    if (const auto text = parsed.Value("--intent")) {
+        if (*text != "0" && *text != "1" && *text != "2")
+            throw UsageError("process: --intent takes 0, 1 or 2, not '" + *text + "'");
+        options.intent = (*text)[0] - '0';
+    }
+    // The tester's stages and formulas have no place in a view through the colour engine.
+    if (options.rendered) {
+        for (const char* option : {"--a2b", "--b2a", "--xyz"})
+            if (parsed.Has(option))
+                throw UsageError(std::string("process: ") + option +
+                                 " is for the tester view, not --view rendered");
+    } else if (parsed.Has("--intent")) {
+        throw UsageError(
+            "process: --intent is for --view rendered; the tester reads A2B0 and B2A0");
+    }
     return options;
 }
 
@@ -108,11 +133,19 @@ int RunProcess(const Args& args) {
     StdoutLog log;
     LoadProfile(options.positional[0], *store, log);
 
+    std::optional<RenderedView> rendered;
+    if (options.rendered) {
+        try {
+            rendered.emplace(CurrentProfileBytes(*store), options.intent);
+        } catch (const EngineError& e) {
+            throw IoError(e.what(), options.positional[0]);
+        }
+    }
     const PipelineSetup setup{store->a2b, options.a2b, store->b2a, options.b2a};
     ColorRegisters reg;
     reg.LabMode = options.labMode;
     // A file whose rows can be read a band at a time is processed so, and never held whole.
-    if (options.fullSize) {
+    if (options.fullSize && !rendered) {
         if (const std::optional<BandReader> reader = OpenBandReader(options.positional[1])) {
             ShowUnusableStages(*store, options);
             ProcessInBands(reg, setup, *reader, out, writeOptions);
@@ -128,9 +161,13 @@ int RunProcess(const Args& args) {
         throw IoError("no image could be loaded", imagePath);
     Raster image = options.fullSize ? std::move(source) : FitIntoBox(source);
 
-    ShowUnusableStages(*store, options);
     // The result replaces the image, so a full-size photograph is held once, not twice.
-    ProcessRaster(reg, setup, image, image);
+    if (rendered) {
+        rendered->Render(image, image);
+    } else {
+        ShowUnusableStages(*store, options);
+        ProcessRaster(reg, setup, image, image);
+    }
     WriteImageFile(image, out, writeOptions);
     return 0;
 }

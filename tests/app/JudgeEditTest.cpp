@@ -6,6 +6,7 @@
 
 #include "AppTest.h"
 #include "clutgen/ClutBases.h"
+#include "engine/RenderedView.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestImages.h"
 #include "support/TestProfileWriter.h"
@@ -70,6 +71,30 @@ TEST_F(AppTest, BuildTableOnTheChosenBase) {
         << LogLines().back();
     Menu("Undo1")->trigger();
     EXPECT_TRUE(app->context.workspace.profile->b2a.clut == loaded);
+}
+
+// PROCESS in the rendered view shows the picture as Little CMS renders it through the profile,
+// for the intent chosen beside it.
+TEST_F(AppTest, ProcessRendersThroughTheProfileWhenAsked) {
+    WriteBytes(dir / "photo.bmp", BuildBmp(24, 40, 20, PatternRgb(40, 20)));
+    toolkit.openAnswers.push_back((dir / "photo.bmp").string());
+    app->cm->Button1->click();
+    EXPECT_FALSE(app->cm->Processintent->isEnabled()) << "the tester reads A2B0 and B2A0";
+    app->cm->Processview->setCurrentIndex(1);
+    EXPECT_TRUE(app->cm->Processintent->isEnabled());
+    app->cm->Button2->click();
+    EXPECT_EQ(toolkit.messages, std::vector<std::string>{"No profile loaded: nothing to render"});
+
+    LoadProfileFile(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    const std::vector<uint8_t> bytes = CurrentProfileBytes(*app->context.workspace.profile);
+    for (int intent : {0, 1}) {
+        SCOPED_TRACE(intent);
+        app->cm->Processintent->setCurrentIndex(intent);
+        app->cm->Button2->click();
+        Raster expected;
+        RenderedView(bytes, intent).Render(app->cm->Image1->raster(), expected);
+        EXPECT_EQ(app->cm->Image2->raster(), expected);
+    }
 }
 
 TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {
