@@ -91,5 +91,6 @@ int RunSlice(const Args& args);
 int RunBuild(const Args& args);
 int RunPreviews(const Args& args);
 int RunReport(const Args& args);
+int RunProof(const Args& args);
 
 }  // namespace huecast::cli

@@ -55,6 +55,13 @@ constexpr const char* kUsage =
     "                             profile before an edit\n"
     "  report PROFILE... [--csv] [--intent 0|1|2]\n"
     "                             one line of figures per profile, or CSV with a header\n"
+    "  proof PROFILE IMAGE OUT [--source SRC.icc] [--intent 0|1|2] [--gamut-warning [DE]]\n"
+    "        [--full-size]\n"
+    "                             IMAGE as it will print: from its profile (--source, else\n"
+    "                             sRGB) through the profile's B2An and A2Bn to sRGB; pixels\n"
+    "                             printed more than DE (CIEDE2000, default 2) from what they\n"
+    "                             mean are painted grey with --gamut-warning; stderr says\n"
+    "                             how many and the mean difference\n"
     "\n"
     "Log lines go to stdout, messages to stderr. Exit status: 0 success, 1 failure,\n"
     "2 usage error.\n";
@@ -68,6 +75,7 @@ const std::map<std::string, Command>& Commands() {
         {"process", huecast::cli::RunProcess},   {"curves", huecast::cli::RunCurves},
         {"slice", huecast::cli::RunSlice},       {"build", huecast::cli::RunBuild},
         {"previews", huecast::cli::RunPreviews}, {"report", huecast::cli::RunReport},
+        {"proof", huecast::cli::RunProof},
     };
     return commands;
 }
