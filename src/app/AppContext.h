@@ -14,6 +14,7 @@ class Tslice;
 class Tlabslice;
 class Tclutgen;
 class Treport;
+class Tproof;
 
 struct AppContext {
     Workspace workspace;
@@ -26,6 +27,7 @@ struct AppContext {
     Tlabslice* labslice = nullptr;
     Tclutgen* clutgen = nullptr;
     Treport* report = nullptr;
+    Tproof* proof = nullptr;
 };
 
 }  // namespace huecast::app

@@ -28,6 +28,8 @@ HueCastApp::HueCastApp(Toolkit* toolkit, std::filesystem::path settingsFolder) {
     context.clutgen = clutgen.get();
     report = std::make_unique<Treport>();
     context.report = report.get();
+    proof = std::make_unique<Tproof>(context);
+    context.proof = proof.get();
     if (qtToolkit_)
         qtToolkit_->SetWindows(cm.get(), yesorno.get());
 }

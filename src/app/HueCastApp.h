@@ -13,6 +13,7 @@
 #include "app/Tclutgen.h"
 #include "app/Tcm.h"
 #include "app/Tcurve.h"
+#include "app/Tproof.h"
 #include "app/Treport.h"
 #include "app/Ttextform.h"
 
@@ -35,6 +36,7 @@ class HueCastApp {
     std::unique_ptr<Tlabslice> labslice;
     std::unique_ptr<Tclutgen> clutgen;
     std::unique_ptr<Treport> report;
+    std::unique_ptr<Tproof> proof;
 
     // `huecast FILE`: a profile loads as Load profile does, an image as Load Image does.
     void OpenFromCommandLine(const std::vector<std::string>& arguments);

@@ -7,6 +7,7 @@
 #include "app/BusyCursor.h"
 #include "app/CommandGuard.h"
 #include "app/Tcm.h"
+#include "app/Tproof.h"
 #include "app/Ttextform.h"
 #include "clutgen/ClutBases.h"
 #include "clutgen/ClutBuilder.h"
@@ -248,6 +249,30 @@ void Tclutgen::RefreshGenerator() {
     ws.hueTables = DeriveHueTables(ws.generator);
     Image1->SetRaster(DrawSaturationPreview(ws.registers, ws.generator));
     Image2->SetRaster(DrawHuePreview(ws.registers, ws.generator, ws.hueTables));
+    ProofWhatTheControlsBuild();
+}
+
+// With the proof window open, the photograph follows the controls: the table they would build on
+// the chosen base goes into a copy of the profile, which the proof shows; the profile itself
+// changes only with Build Table.
+void Tclutgen::ProofWhatTheControlsBuild() {
+    Workspace& ws = context_.workspace;
+    if (!context_.proof->isVisible() || !ProfileLoaded(*ws.profile))
+        return;
+    const auto copy = std::make_unique<ProfileStore>(*ws.profile);
+    MessageList quiet;  // a table that cannot be built leaves the proof as it is, without a box
+    const auto base = static_cast<BuildBase>(Buildon->currentIndex());
+    bool built = false;
+    if (base == BuildBase::kFormulas) {
+        ColorRegisters registers = ws.registers;
+        built = BuildB2AClut(registers, *copy, ws.generator, ws.hueTables, quiet);
+    } else {
+        built = BuildB2AClutOnBase(base, CurrentProfileBytes(*copy), *copy, ws.generator,
+                                   ws.hueTables, quiet)
+                    .has_value();
+    }
+    if (built)
+        context_.proof->RefreshWith(CurrentProfileBytes(*copy));
 }
 
 void Tclutgen::Button1Click() {

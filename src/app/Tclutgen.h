@@ -24,6 +24,7 @@ class Tclutgen : public QWidget {
     void Button3Click();  // Save Settings
     void FormPaint();     // refresh on show and on every change
     void RefreshGenerator();
+    void ProofWhatTheControlsBuild();
 
     SpinEdit *SpinSat, *Spingamma, *SpinLum;
     SpinEdit *SpintrimHiA, *SpintrimHiB, *SpintrimLowA, *SpintrimLowB;

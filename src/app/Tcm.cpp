@@ -14,6 +14,7 @@
 #include "app/SliceWindow.h"
 #include "app/Tclutgen.h"
 #include "app/Tcurve.h"
+#include "app/Tproof.h"
 #include "app/Treport.h"
 #include "app/Ttextform.h"
 #include "app/UpdateCommands.h"
@@ -207,6 +208,7 @@ void Tcm::BuildMenu() {
     AddAction(show, "b2aOut1", "b2a-Out", &Tcm::b2aOut1Click);
     AddAction(show, "slice1", "b2a-slice", &Tcm::slice1Click);
     AddAction(show, "roundtripreport1", "round-trip report", &Tcm::roundtripreport1Click);
+    AddAction(show, "proof1", "proof", &Tcm::proof1Click);
     QMenu* edit = menuBar()->addMenu("&edit");
     QMenu* wipe = edit->addMenu("wipe");
     AddAction(wipe, "a2bInLUT1", "a2b In LUT", &Tcm::a2bInLUT1Click);
@@ -287,9 +289,9 @@ void Tcm::closeEvent(QCloseEvent* event) {
 void Tcm::FormClose() {
     // The application ends when its last window closes; an open log, view or generator window
     // must not keep it running without its main window.
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{context_.textform, context_.curve, context_.slice,
-                                         context_.labslice, context_.clutgen, context_.report})
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             context_.textform, context_.curve, context_.slice, context_.labslice, context_.clutgen,
+             context_.report, context_.proof})
         if (window)
             window->close();
     context_.workspace.source = Raster{};
@@ -424,6 +426,7 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
     Image1->SetRaster(FitIntoBox(ws.source));
     Image2->move(Image1->x() + Image1->width() + 10, Image1->y());
     Image2->SetRaster(Image1->raster());
+    context_.proof->RefreshIfShown();
 }
 
 void Tcm::Button2Click() {
@@ -494,6 +497,7 @@ void Tcm::LoadProfile(const std::string& path) {
     UpdateUndoActions();
     UpdateTitle();
     context_.report->RefreshIfShown(context_.workspace.loadedProfileBytes, p);
+    context_.proof->RefreshIfShown();
     RememberRecentProfile(path);
 }
 
@@ -730,6 +734,7 @@ void Tcm::RefreshRecordViews() {
     context_.curve->ReplotIfShown();
     context_.report->RefreshIfShown(context_.workspace.loadedProfileBytes,
                                     *context_.workspace.profile);
+    context_.proof->RefreshIfShown();
 }
 
 void Tcm::Undo1Click() {
@@ -752,6 +757,15 @@ void Tcm::Redo1Click() {
     UpdateUndoActions();
     RefreshRecordViews();
     UpdateTitle();
+}
+
+void Tcm::proof1Click() {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
+        const BusyCursor busy;
+        context_.proof->show();
+        context_.proof->raise();
+        context_.proof->Refresh();
+    });
 }
 
 void Tcm::roundtripreport1Click() {

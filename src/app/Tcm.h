@@ -65,6 +65,7 @@ class Tcm : public QMainWindow {
     void Undo1Click();
     void Redo1Click();
     void roundtripreport1Click();  // show > round-trip report
+    void proof1Click();            // show > proof
 
     // After an edit of a record (a wipe, Build Table): remembers it for Undo and brings the
     // views and the report up to date. `before` is the record as it was.

@@ -6,6 +6,7 @@
 
 #include "AppTest.h"
 #include "clutgen/ClutBases.h"
+#include "engine/Proof.h"
 #include "engine/RenderedView.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestImages.h"
@@ -95,6 +96,42 @@ TEST_F(AppTest, ProcessRendersThroughTheProfileWhenAsked) {
         RenderedView(bytes, intent).Render(app->cm->Image1->raster(), expected);
         EXPECT_EQ(app->cm->Image2->raster(), expected);
     }
+}
+
+// show > proof: the picture as it will print, following every edit and, while the generator is
+// open, what its controls would build, without changing the profile until Build Table.
+TEST_F(AppTest, ProofWindowFollowsEditsAndTheGeneratorsControls) {
+    LoadProfileFile(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    WriteBytes(dir / "photo.bmp", BuildBmp(24, 40, 20, PatternRgb(40, 20)));
+    toolkit.openAnswers.push_back((dir / "photo.bmp").string());
+    app->cm->Button1->click();
+    Menu("proof1")->trigger();
+    Tproof& proof = *app->proof;
+    ASSERT_TRUE(proof.isVisible());
+    const std::vector<uint8_t> bytes = CurrentProfileBytes(*app->context.workspace.profile);
+    EXPECT_EQ(proof.Image1->raster(),
+              ProofPicture(bytes, {}, 0, std::nullopt, app->cm->Image1->raster()).picture);
+    EXPECT_EQ(proof.Status->text().toStdString().rfind("the picture (sRGB) as it will print: ", 0),
+              0u);
+    const Raster plain = proof.Image1->raster();
+
+    proof.Warning->setChecked(true);
+    EXPECT_EQ(proof.Image1->raster(),
+              ProofPicture(bytes, {}, 0, kDefaultGamutWarning, app->cm->Image1->raster()).picture);
+    proof.Warning->setChecked(false);
+
+    app->clutgen->show();
+    app->clutgen->Buildon->setCurrentIndex(1);  // the profile base
+    app->clutgen->satSpins[1]->setValue(160);
+    EXPECT_NE(proof.Image1->raster(), plain) << "the controls as they would build";
+    EXPECT_EQ(CurrentProfileBytes(*app->context.workspace.profile), bytes) << "nothing built yet";
+
+    app->clutgen->satSpins[1]->setValue(100);
+    EXPECT_EQ(proof.Image1->raster(), plain);
+    Menu("b2aOutLUT1")->trigger();
+    EXPECT_NE(proof.Image1->raster(), plain) << "an edit shows";
+    Menu("Undo1")->trigger();
+    EXPECT_EQ(proof.Image1->raster(), plain);
 }
 
 TEST_F(AppTest, ReportWindowFollowsLoadsEditsAndUndo) {
