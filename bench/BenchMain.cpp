@@ -21,6 +21,7 @@
 #include "common/LogSink.h"
 #include "common/MessageSink.h"
 #include "common/ParallelFor.h"
+#include "engine/Proof.h"
 #include "imagefile/ImageWriter.h"
 #include "profile/ProfileFile.h"
 #include "report/RoundTrip.h"
@@ -176,6 +177,21 @@ void BenchBuildOnBase(benchmark::State& state, BuildBase base) {
     }
 }
 
+// The proof window's refresh: the 400 x 400 picture through a 33-point profile's B2A0 and A2B0
+// to sRGB, with the gamut figures, as it follows a control of the generator.
+void BenchProof(benchmark::State& state, const BenchData& data) {
+    const test::TempDir dir;
+    test::WriteLcmsSrgbLutProfile(dir / "srgb33.icm", 33);
+    auto store = std::make_unique<ProfileStore>();
+    LineLog log;
+    LoadProfile(dir / "srgb33.icm", *store, log);
+    const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
+    for (auto _ : state) {
+        ProofResult proof = ProofPicture(bytes, {}, 0, kDefaultGamutWarning, data.display);
+        benchmark::DoNotOptimize(proof.picture.bytes.data());
+    }
+}
+
 // Full-size runs take long enough to be timed once per repetition.
 void Register(benchmark::internal::Benchmark* benchmark, bool oneIterationPerRun) {
     benchmark->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -215,6 +231,9 @@ void RegisterAll(const BenchData& data) {
                  "profile/load-1MB", [&data](benchmark::State& s) { BenchProfileLoad(s, data); }),
              false);
     Register(benchmark::RegisterBenchmark("report/round-trip-35", BenchReport), false);
+    Register(benchmark::RegisterBenchmark("proof/400x400",
+                                          [&data](benchmark::State& s) { BenchProof(s, data); }),
+             false);
     Register(benchmark::RegisterBenchmark(
                  "generator/build-on-profile/33",
                  [](benchmark::State& s) { BenchBuildOnBase(s, BuildBase::kProfile); }),
@@ -460,6 +479,7 @@ void PrintTable(const std::map<std::string, double>& seconds, const BenchData& d
     const std::string load = "Profile load, " + std::to_string(megabytes).substr(0, 4) + " MB";
     PrintTimeRow(seconds, load.c_str(), "profile/load-1MB", 0);
     PrintTimeRow(seconds, "Round-trip report, 35 grid points", "report/round-trip-35", 1.0);
+    PrintTimeRow(seconds, "Proof, 400 x 400 with the gamut figures", "proof/400x400", 0.030);
     PrintTimeRow(seconds, "Build Table on the profile, 33 grid points",
                  "generator/build-on-profile/33", 0.5);
     PrintTimeRow(seconds, "Build Table on the device, 33 grid points",
