@@ -60,8 +60,10 @@ ProofResult ProofPicture(const std::vector<uint8_t>& printer, const std::vector<
         cmsOpenProfileFromMem(printer.data(), static_cast<cmsUInt32Number>(printer.size())));
     const Profile srgb(cmsCreate_sRGBProfile());
     const Profile lab(cmsCreateLab2Profile(nullptr));
-    const Transform toScreen = Chain({src.get(), prn.get(), prn.get(), srgb.get()}, intent,
-                                     INTENT_RELATIVE_COLORIMETRIC, TYPE_BGR_8, TYPE_BGR_8);
+    // The printed colour goes to the screen from its Lab: the heavy part, B2An then A2Bn, runs
+    // once per pixel.
+    const Transform toScreen = Chain({lab.get(), srgb.get()}, INTENT_RELATIVE_COLORIMETRIC,
+                                     INTENT_RELATIVE_COLORIMETRIC, TYPE_Lab_DBL, TYPE_BGR_8);
     const Transform printed = Chain({src.get(), prn.get(), prn.get(), lab.get()}, intent,
                                     INTENT_RELATIVE_COLORIMETRIC, TYPE_BGR_8, TYPE_Lab_DBL);
     const Transform intended = Chain({src.get(), lab.get()}, intent, INTENT_RELATIVE_COLORIMETRIC,
@@ -84,9 +86,9 @@ ProofResult ProofPicture(const std::vector<uint8_t>& printer, const std::vector<
             const uint8_t* in = input.row(static_cast<int>(y));
             uint8_t* out = result.picture.row(static_cast<int>(y));
             const auto n = static_cast<cmsUInt32Number>(input.width);
-            cmsDoTransform(toScreen.get(), in, out, n);
             cmsDoTransform(intended.get(), in, want.data(), n);
             cmsDoTransform(printed.get(), in, got.data(), n);
+            cmsDoTransform(toScreen.get(), got.data(), out, n);
             for (int x = 0; x < input.width; ++x) {
                 const double dE = cmsCIE2000DeltaE(&want[static_cast<size_t>(x)],
                                                    &got[static_cast<size_t>(x)], 1, 1, 1);
