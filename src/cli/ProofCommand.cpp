@@ -8,6 +8,7 @@
 #include "cli/Options.h"
 #include "common/SafeFile.h"
 #include "engine/Proof.h"
+#include "imagefile/EmbeddedProfile.h"
 #include "imagefile/ImageWriter.h"
 #include "imagefile/LoadImage.h"
 #include "profile/ProfileBuffer.h"
@@ -83,14 +84,25 @@ int RunProof(const Args& given) {
     if (!parsed.Has("--full-size"))
         image = FitIntoBox(image);
 
+    // Without --source the picture says what it means by the profile it carries, else sRGB.
+    const bool embedded = !sourcePath;
+    if (embedded)
+        source = ReadEmbeddedProfile(imagePath);
+    const std::vector<uint8_t> printer = CurrentProfileBytes(*store);
+    const std::optional<double> warning =
+        warn ? std::optional(limit.value_or(kDefaultGamutWarning)) : std::nullopt;
     ProofResult proof;
     try {
-        proof = ProofPicture(
-            CurrentProfileBytes(*store), source, intent,
-            warn ? std::optional(limit.value_or(kDefaultGamutWarning)) : std::nullopt, image);
+        proof = ProofPicture(printer, source, intent, warning, image);
     } catch (const EngineError& e) {
-        const bool aboutSource = std::string(e.what()).rfind("the picture's profile", 0) == 0;
-        throw IoError(e.what(), aboutSource && sourcePath ? *sourcePath : profilePath);
+        const std::string what = e.what(), prefix = "the picture's profile: ";
+        const bool aboutSource = what.rfind(prefix, 0) == 0;
+        if (!aboutSource || !embedded)
+            throw IoError(what, aboutSource ? *sourcePath : profilePath);
+        ShowMessage("huecast-cli: " + imagePath +
+                    ": warning: the profile it embeds cannot be used (" +
+                    what.substr(prefix.size()) + "); sRGB is used");
+        proof = ProofPicture(printer, {}, intent, warning, image);
     }
     WriteImageFile(proof.picture, out, ImageWriteOptions{});
     const double pixels = static_cast<double>(image.width) * image.height;

@@ -1,11 +1,18 @@
 // huecast-cli proof on a real printer profile.
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+#include <QColorSpace>
+#include <QImage>
+
 #include "CliRunner.h"
+#include "imagefile/EmbeddedProfile.h"
 #include "imagefile/QtImageDecoder.h"
 #include "support/LcmsProfiles.h"
 #include "support/TestImages.h"
 #include "support/TestProfileWriter.h"
+
+#include <cstring>
 
 namespace huecast {
 namespace {
@@ -35,6 +42,83 @@ TEST(CliProof, WritesThePrintAndSaysHowMuchIsOutOfGamut) {
         grey +=
             painted.bytes[i] == 128 && painted.bytes[i + 1] == 128 && painted.bytes[i + 2] == 128;
     EXPECT_GT(grey, 0);
+}
+
+// An RGB profile with primaries much wider than sRGB's, written by Little CMS.
+Bytes WideRgbProfile() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.7347, 0.2653, 1}, {0.1152, 0.8264, 1}, {0.1566, 0.0177, 1}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+// A JPEG with `icc` in one APP2 "ICC_PROFILE" segment after its start marker.
+Bytes WithIccSegment(Bytes jpeg, const Bytes& icc) {
+    Bytes segment = {0xFF, 0xE2, 0, 0};
+    const char tag[] = "ICC_PROFILE";
+    segment.insert(segment.end(), tag, tag + 12);
+    segment.push_back(1);
+    segment.push_back(1);
+    segment.insert(segment.end(), icc.begin(), icc.end());
+    const size_t length = segment.size() - 2;
+    segment[2] = static_cast<uint8_t>(length >> 8);
+    segment[3] = static_cast<uint8_t>(length & 0xFF);
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+// Without --source the picture means what the profile it carries says: the proof is the one
+// --source with that profile gives, and differs from sRGB's. A profile that cannot be used is
+// named in a warning and sRGB is used.
+TEST(CliProof, ThePicturesOwnProfileSaysWhatItsColoursMean) {
+    TempDir dir;
+    const Bytes wide = WideRgbProfile();
+    WriteBytes(dir / "wide.icc", wide);
+    const Bytes rgb = PatternRgb(24, 16);
+    const Bytes jpeg = EncodeJpeg(24, 16, rgb, JpegColour::kRgb, 95);
+    WriteBytes(dir / "plain.jpg", jpeg);
+    WriteBytes(dir / "wide.jpg", WithIccSegment(jpeg, wide));
+    WriteBytes(dir / "broken.jpg", WithIccSegment(jpeg, Bytes(200, 0x41)));
+    QImage png(24, 16, QImage::Format_RGB888);
+    for (int y = 0; y < 16; ++y)
+        std::memcpy(png.scanLine(y), rgb.data() + 3 * 24 * y, 3 * 24);
+    png.save(QString::fromStdString((dir / "plain.png").string()), "PNG");
+    png.setColorSpace(QColorSpace::fromIccProfile(QByteArray(
+        reinterpret_cast<const char*>(wide.data()), static_cast<qsizetype>(wide.size()))));
+    png.save(QString::fromStdString((dir / "wide.png").string()), "PNG");
+    EXPECT_EQ(JpegEmbeddedProfile(ReadBytes(dir / "wide.jpg")), wide);
+
+    const auto proof = [&](const std::string& image, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"proof", kPrinter, (dir / image).string(),
+                                         (dir / "out.png").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const CliRun run = RunCli(dir, args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return std::pair{DecodeWithQImage(dir / "out.png", "png"), run.err};
+    };
+    for (const char* kind : {"png", "jpg"}) {
+        SCOPED_TRACE(kind);
+        const auto [own, ownErr] = proof(std::string("wide.") + kind, {});
+        const auto [given, givenErr] =
+            proof(std::string("plain.") + kind, {"--source", (dir / "wide.icc").string()});
+        const auto [srgb, srgbErr] = proof(std::string("plain.") + kind, {});
+        EXPECT_EQ(own, given);
+        EXPECT_NE(own, srgb);
+    }
+    const auto [broken, brokenErr] = proof("broken.jpg", {});
+    EXPECT_EQ(brokenErr.substr(0, brokenErr.find('\n')),
+              "huecast-cli: " + (dir / "broken.jpg").string() +
+                  ": warning: the profile it embeds cannot be used (Little CMS cannot open it); "
+                  "sRGB is used");
+    EXPECT_EQ(broken, proof("plain.jpg", {}).first);
 }
 
 TEST(CliProof, RefusalsNameTheirFile) {
