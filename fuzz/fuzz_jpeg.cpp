@@ -1,6 +1,8 @@
-// JPEG bytes through "Load Image" and the fitting for display.
+// JPEG bytes through "Load Image" and the fitting for display, and the reader of the ICC
+// profile a JPEG carries.
 #include "FuzzFile.h"
 #include "common/Errors.h"
+#include "imagefile/EmbeddedProfile.h"
 #include "imagefile/LoadImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FitIntoBox(raster);
     } catch (const HueCastError&) {
     }
+    JpegEmbeddedProfile(std::vector<uint8_t>(data, data + size));
     return 0;
 }
