@@ -5,7 +5,7 @@
 namespace huecast::cli {
 
 ParsedArgs ParseOptions(const Args& args, std::string_view command,
-                        std::initializer_list<OptionSpec> specs) {
+                        std::initializer_list<KnownOption> known) {
     ParsedArgs parsed;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -13,19 +13,28 @@ ParsedArgs ParseOptions(const Args& args, std::string_view command,
             parsed.positional.push_back(a);
             continue;
         }
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&a](const OptionSpec& s) { return s.name == a; });
-        if (spec == specs.end())
+        const auto option = std::find_if(known.begin(), known.end(),
+                                         [&a](const KnownOption& s) { return s.name == a; });
+        if (option == known.end())
             throw UsageError(std::string(command) + ": unknown option '" + a + "'");
-        if (spec->valueNeed.empty()) {
+        if (option->valueNeed.empty()) {
             parsed.given[a] = "";
             continue;
         }
         if (i + 1 == args.size())
-            throw UsageError(a + " needs " + std::string(spec->valueNeed));
+            throw UsageError(a + " needs " + std::string(option->valueNeed));
         parsed.given[a] = args[++i];
     }
     return parsed;
+}
+
+int IntentOption(const ParsedArgs& parsed, std::string_view command) {
+    const std::optional<std::string> text = parsed.Value("--intent");
+    if (!text)
+        return 0;
+    if (*text != "0" && *text != "1" && *text != "2")
+        throw UsageError(std::string(command) + ": --intent takes 0, 1 or 2, not '" + *text + "'");
+    return (*text)[0] - '0';
 }
 
 std::vector<std::string> CommaItems(const std::string& list) {

@@ -14,7 +14,7 @@
 
 namespace huecast::cli {
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;       // "--a2b"
     std::string_view valueNeed;  // what its value is, "a stage list"; empty for a flag
 };
@@ -32,11 +32,15 @@ struct ParsedArgs {
     }
 };
 
-// Splits `args` into positional arguments and the options of `specs`; an option given twice
-// keeps its last value. Anything starting with "--" that is not in `specs` is a usage error
+// Splits `args` into positional arguments and the options `known`; an option given twice
+// keeps its last value. Anything starting with "--" that is not among them is a usage error
 // naming it: "process: unknown option '--ful-size'".
 ParsedArgs ParseOptions(const Args& args, std::string_view command,
-                        std::initializer_list<OptionSpec> specs);
+                        std::initializer_list<KnownOption> known);
+
+// The value of --intent: 0 (the default, when it is not given), 1 or 2; anything else is a usage
+// error: "report: --intent takes 0, 1 or 2, not '3'".
+int IntentOption(const ParsedArgs& parsed, std::string_view command);
 
 // The items of a comma list ("in,clut,out"), empty items kept so that they are refused.
 std::vector<std::string> CommaItems(const std::string& list);

@@ -77,11 +77,7 @@ ProcessOptions ParseProcessArgs(const Args& args) {
     if (view != "tester" && view != "rendered")
         throw UsageError("process: --view takes tester or rendered, not '" + view + "'");
     options.rendered = view == "rendered";
-    if (const auto text = parsed.Value("--intent")) {
-        if (*text != "0" && *text != "1" && *text != "2")
-            throw UsageError("process: --intent takes 0, 1 or 2, not '" + *text + "'");
-        options.intent = (*text)[0] - '0';
-    }
+    options.intent = IntentOption(parsed, "process");
     // The tester's stages and formulas have no place in a view through the colour engine.
     if (options.rendered) {
         for (const char* option : {"--a2b", "--b2a", "--xyz"})

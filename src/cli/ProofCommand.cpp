@@ -58,12 +58,7 @@ int RunProof(const Args& given) {
     const std::string& profilePath = parsed.positional[0];
     const std::string& imagePath = parsed.positional[1];
     const std::filesystem::path out = parsed.positional[2];
-    int intent = 0;
-    if (const auto text = parsed.Value("--intent")) {
-        if (*text != "0" && *text != "1" && *text != "2")
-            throw UsageError("proof: --intent takes 0, 1 or 2, not '" + *text + "'");
-        intent = (*text)[0] - '0';
-    }
+    const int intent = IntentOption(parsed, "proof");
     if (!ImageFileTypeFor(out))
         throw UsageError("proof: OUT must end in " + WrittenExtensionsText() + ", not '" +
                          out.string() + "'");

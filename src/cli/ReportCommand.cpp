@@ -106,23 +106,6 @@ int RunBatch(const Args& paths, int intent, bool csv) {
     return status;
 }
 
-int ParseIntent(const std::optional<std::string>& text) {
-    if (!text)
-        return 0;
-    if (*text != "0" && *text != "1" && *text != "2")
-        throw UsageError("report: --intent takes 0, 1 or 2, not '" + *text + "'");
-    return (*text)[0] - '0';
-}
-
-// A refusal names the profile it is about.
-RoundTripFigures Figures(const std::string& path, const std::vector<uint8_t>& bytes, int intent) {
-    try {
-        return ComputeRoundTrip(bytes, intent);
-    } catch (const ReportError& e) {
-        throw IoError(e.what(), path);
-    }
-}
-
 }  // namespace
 
 int RunReport(const Args& args) {
@@ -130,7 +113,7 @@ int RunReport(const Args& args) {
         args, "report",
         {{"--json", ""}, {"--against", "a profile"}, {"--intent", "0, 1 or 2"}, {"--csv", ""}});
     const Args& positional = parsed.positional;
-    const int intent = ParseIntent(parsed.Value("--intent"));
+    const int intent = IntentOption(parsed, "report");
     const bool csv = parsed.Has("--csv");
     if (positional.empty())
         throw UsageError("report takes at least 1 argument (PROFILE...), not 0");
@@ -144,10 +127,12 @@ int RunReport(const Args& args) {
     const ReportProfile now = LoadForReport(positional[0]);
     const ReportProfile before = against.empty() ? now : LoadForReport(against);
     // Both are measured before anything is said: a refusal comes alone, naming its file.
-    Figures(positional[0], now.bytes, intent);
-    if (!against.empty())
-        Figures(against, before.bytes, intent);
-    const RoundTripReport report = ComputeReport(before.bytes, now.bytes, intent);
+    RoundTripReport report;
+    try {
+        report = ComputeReport(before.bytes, now.bytes, intent);
+    } catch (const ReportError& e) {
+        throw IoError(e.what(), e.aboutBefore() && !against.empty() ? against : positional[0]);
+    }
     if (!against.empty())
         NoteAnotherLayout(positional[0], now, against, before);
     std::cout << (json ? ReportAsJson(report) : ReportAsText(report));

@@ -2,11 +2,11 @@
 
 #include <lcms2.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 #include "common/ParallelFor.h"
+#include "engine/CheckedProfile.h"
 
 namespace huecast {
 namespace {
@@ -20,11 +20,11 @@ struct TransformDeleter {
 using Profile = std::unique_ptr<void, ProfileCloser>;
 using Transform = std::unique_ptr<void, TransformDeleter>;
 
-Profile OpenSource(const std::vector<uint8_t>& source) {
+Profile OpenSource(cmsContext context, const std::vector<uint8_t>& source) {
     if (source.empty())
-        return Profile(cmsCreate_sRGBProfile());
-    Profile profile(
-        cmsOpenProfileFromMem(source.data(), static_cast<cmsUInt32Number>(source.size())));
+        return Profile(cmsCreate_sRGBProfileTHR(context));
+    Profile profile(cmsOpenProfileFromMemTHR(context, source.data(),
+                                             static_cast<cmsUInt32Number>(source.size())));
     if (!profile)
         throw EngineError("the picture's profile: Little CMS cannot open it");
     if (cmsGetColorSpace(profile.get()) != cmsSigRgbData)
@@ -34,8 +34,8 @@ Profile OpenSource(const std::vector<uint8_t>& source) {
 
 // A chain of profiles as one transform, each link with `intent` but the last one's, no
 // black-point compensation, no optimisation, safe to share among threads.
-Transform Chain(std::initializer_list<cmsHPROFILE> profiles, int intent, cmsUInt32Number lastIntent,
-                cmsUInt32Number in, cmsUInt32Number out) {
+Transform Chain(cmsContext context, std::initializer_list<cmsHPROFILE> profiles, int intent,
+                cmsUInt32Number lastIntent, cmsUInt32Number in, cmsUInt32Number out) {
     std::vector<cmsHPROFILE> list(profiles);
     std::vector<cmsUInt32Number> intents(list.size(), static_cast<cmsUInt32Number>(intent));
     if (!intents.empty())
@@ -43,7 +43,7 @@ Transform Chain(std::initializer_list<cmsHPROFILE> profiles, int intent, cmsUInt
     std::vector<cmsBool> bpc(list.size(), FALSE);
     std::vector<cmsFloat64Number> adaptation(list.size(), 0);
     Transform t(cmsCreateExtendedTransform(
-        nullptr, static_cast<cmsUInt32Number>(list.size()), list.data(), bpc.data(), intents.data(),
+        context, static_cast<cmsUInt32Number>(list.size()), list.data(), bpc.data(), intents.data(),
         adaptation.data(), nullptr, 0, in, out, cmsFLAGS_NOOPTIMIZE | cmsFLAGS_NOCACHE));
     if (!t)
         throw EngineError("Little CMS cannot link the picture's profile to the printer's");
@@ -54,20 +54,20 @@ Transform Chain(std::initializer_list<cmsHPROFILE> profiles, int intent, cmsUInt
 
 ProofResult ProofPicture(const std::vector<uint8_t>& printer, const std::vector<uint8_t>& source,
                          int intent, std::optional<double> warning, const Raster& input) {
-    const TagPipelines checked(printer, intent, "the proof");  // the pair is there, RGB, Lab or XYZ
-    const Profile src = OpenSource(source);
-    const Profile prn(
-        cmsOpenProfileFromMem(printer.data(), static_cast<cmsUInt32Number>(printer.size())));
-    const Profile srgb(cmsCreate_sRGBProfile());
-    const Profile lab(cmsCreateLab2Profile(nullptr));
+    const CheckedProfile checked(printer, intent, "the proof");
+    const cmsContext context = checked.context();
+    const cmsHPROFILE prn = checked.profile();
+    const Profile src = OpenSource(context, source);
+    const Profile srgb(cmsCreate_sRGBProfileTHR(context));
+    const Profile lab(cmsCreateLab2ProfileTHR(context, nullptr));
     // The printed colour goes to the screen from its Lab: the heavy part, B2An then A2Bn, runs
     // once per pixel.
-    const Transform toScreen = Chain({lab.get(), srgb.get()}, INTENT_RELATIVE_COLORIMETRIC,
+    const Transform toScreen = Chain(context, {lab.get(), srgb.get()}, INTENT_RELATIVE_COLORIMETRIC,
                                      INTENT_RELATIVE_COLORIMETRIC, TYPE_Lab_DBL, TYPE_BGR_8);
-    const Transform printed = Chain({src.get(), prn.get(), prn.get(), lab.get()}, intent,
+    const Transform printed = Chain(context, {src.get(), prn, prn, lab.get()}, intent,
                                     INTENT_RELATIVE_COLORIMETRIC, TYPE_BGR_8, TYPE_Lab_DBL);
-    const Transform intended = Chain({src.get(), lab.get()}, intent, INTENT_RELATIVE_COLORIMETRIC,
-                                     TYPE_BGR_8, TYPE_Lab_DBL);
+    const Transform intended = Chain(context, {src.get(), lab.get()}, intent,
+                                     INTENT_RELATIVE_COLORIMETRIC, TYPE_BGR_8, TYPE_Lab_DBL);
 
     ProofResult result;
     result.picture.width = input.width;

@@ -131,8 +131,8 @@ std::vector<uint8_t> CurrentProfileBytes(const ProfileStore& store) {
     return copy.bytes;
 }
 
-RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile, int intent) {
-    const Engine engine(profile, intent);
+// The figures of the tags `engine` evaluates.
+RoundTripFigures FiguresOf(const Engine& engine) {
     const Samples samples = ReportColors();
     const std::vector<Lab> lab1 = engine.ToLab(On16Bits(samples.colors));
     const std::vector<Lab> lab2 = engine.ToLab(engine.ToDevice(lab1));
@@ -181,14 +181,26 @@ std::optional<std::string> RoundTripWorseNote(const std::vector<uint8_t>& before
     }
 }
 
+RoundTripFigures ComputeRoundTrip(const std::vector<uint8_t>& profile, int intent) {
+    return FiguresOf(Engine(profile, intent));
+}
+
 RoundTripReport ComputeReport(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after,
                               int intent) {
     RoundTripReport report;
     report.intent = intent;
-    report.before = ComputeRoundTrip(before, intent);
-    report.after = ComputeRoundTrip(after, intent);
+    const Engine now(after, intent);
+    const Engine was = [&] {
+        try {
+            return Engine(before, intent);
+        } catch (ReportError& e) {
+            e.MarkAboutBefore();
+            throw;
+        }
+    }();
+    report.before = FiguresOf(was);
+    report.after = FiguresOf(now);
 
-    const Engine was(before, intent), now(after, intent);
     const Samples samples = ReportColors();
     const std::vector<std::array<int, 3>> grid(samples.colors.begin(),
                                                samples.colors.begin() + samples.gridCount);

@@ -63,6 +63,12 @@ struct RoundTripReport {
 class ReportError : public HueCastError {
   public:
     using HueCastError::HueCastError;
+    // From ComputeReport: whether the refusal is about the profile before the edit (else after).
+    bool aboutBefore() const { return aboutBefore_; }
+    void MarkAboutBefore() { aboutBefore_ = true; }
+
+  private:
+    bool aboutBefore_ = false;
 };
 
 // The profile's bytes with both records encoded into a copy of its buffer: what a save would
