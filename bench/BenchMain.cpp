@@ -143,14 +143,20 @@ void BenchProfileLoad(benchmark::State& state, const BenchData& data) {
     state.counters["MB"] = static_cast<double>(store->buffer.ProfileSize) / 1e6;
 }
 
+// A lut16 profile whose tables sample sRGB on a `gridPoints` grid, loaded.
+std::unique_ptr<ProfileStore> LoadedSrgbLutProfile(int gridPoints) {
+    const test::TempDir dir;
+    test::WriteLcmsSrgbLutProfile(dir / "srgb.icm", gridPoints);
+    auto store = std::make_unique<ProfileStore>();
+    LineLog log;
+    LoadProfile(dir / "srgb.icm", *store, log);
+    return store;
+}
+
 // The round-trip report of a 35-point profile, as the report window recomputes it after an
 // edit: both profiles' figures and the edit's effect.
 void BenchReport(benchmark::State& state) {
-    const test::TempDir dir;
-    test::WriteLcmsSrgbLutProfile(dir / "srgb35.icm", 35);
-    auto store = std::make_unique<ProfileStore>();
-    LineLog log;
-    LoadProfile(dir / "srgb35.icm", *store, log);
+    const auto store = LoadedSrgbLutProfile(35);
     const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
     for (auto _ : state) {
         RoundTripReport report = ComputeReport(bytes, CurrentProfileBytes(*store), 0);
@@ -161,11 +167,7 @@ void BenchReport(benchmark::State& state) {
 // Build Table on the profile or on the device of a 33-point lut16 profile whose tables sample
 // sRGB, with a correction so that every node moves.
 void BenchBuildOnBase(benchmark::State& state, BuildBase base) {
-    const test::TempDir dir;
-    test::WriteLcmsSrgbLutProfile(dir / "srgb33.icm", 33);
-    auto store = std::make_unique<ProfileStore>();
-    LineLog log;
-    LoadProfile(dir / "srgb33.icm", *store, log);
+    const auto store = LoadedSrgbLutProfile(33);
     const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
     GeneratorSettings settings;
     settings.hueSat[1] = 150;
@@ -180,11 +182,7 @@ void BenchBuildOnBase(benchmark::State& state, BuildBase base) {
 // The proof window's refresh: the 400 x 400 picture through a 33-point profile's B2A0 and A2B0
 // to sRGB, with the gamut figures, as it follows a control of the generator.
 void BenchProof(benchmark::State& state, const BenchData& data) {
-    const test::TempDir dir;
-    test::WriteLcmsSrgbLutProfile(dir / "srgb33.icm", 33);
-    auto store = std::make_unique<ProfileStore>();
-    LineLog log;
-    LoadProfile(dir / "srgb33.icm", *store, log);
+    const auto store = LoadedSrgbLutProfile(33);
     const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
     for (auto _ : state) {
         ProofResult proof = ProofPicture(bytes, {}, 0, kDefaultGamutWarning, data.display);

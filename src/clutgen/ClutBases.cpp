@@ -104,10 +104,31 @@ Matrix MatrixOf(const LutRecord& r) {
     return m;
 }
 
+double Determinant(const Matrix& m) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// m x = g by Cramer's rule; nothing when m is singular or not finite.
+std::optional<std::array<double, 3>> Solve(const Matrix& m, const std::array<double, 3>& g) {
+    const double det = Determinant(m);
+    if (!std::isfinite(det) || std::abs(det) < 1e-300)
+        return std::nullopt;
+    std::array<double, 3> x{};
+    for (int c = 0; c < 3; ++c) {
+        Matrix replaced = m;
+        for (int r = 0; r < 3; ++r)
+            replaced[r][c] = g[r];
+        x[c] = Determinant(replaced) / det;
+        if (!std::isfinite(x[c]))
+            return std::nullopt;
+    }
+    return x;
+}
+
 std::optional<Matrix> Inverse(const Matrix& m) {
-    const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                       m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                       m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+    const double det = Determinant(m);
     if (!std::isfinite(det) || std::abs(det) < 1e-12)
         return std::nullopt;
     Matrix inv{};
@@ -241,6 +262,46 @@ struct DeviceSamples {
     }
 };
 
+// A2B0 near device colour `d`: its colour there and its Jacobian J[row: L, a, b][column:
+// channel], by forward differences of `h` (backward at the top of the range), in one call.
+struct LinearModel {
+    Lab at;
+    Matrix jacobian;
+};
+
+LinearModel Linearise(const TagPipelines& tags, const Device& d, double h) {
+    std::array<Device, 4> probe;
+    std::array<Lab, 4> at;
+    probe[0] = d;
+    for (int c = 0; c < 3; ++c) {
+        probe[c + 1] = d;
+        probe[c + 1][c] = d[c] + (d[c] + h <= 1 ? h : -h);
+    }
+    tags.ToLab(probe.data(), at.data(), 4);
+    LinearModel model{at[0], {}};
+    for (int c = 0; c < 3; ++c)
+        for (int row = 0; row < 3; ++row)
+            model.jacobian[row][c] = (at[c + 1][row] - at[0][row]) / (probe[c + 1][c] - d[c]);
+    return model;
+}
+
+// The normal equations of a step towards `target`: J^T J and -J^T (A2B0(d) - target).
+std::pair<Matrix, std::array<double, 3>> NormalEquations(const LinearModel& model,
+                                                         const Lab& target) {
+    const Matrix& J = model.jacobian;
+    const double f[3] = {model.at[0] - target[0], model.at[1] - target[1], model.at[2] - target[2]};
+    Matrix A{};
+    std::array<double, 3> g{};
+    for (int r = 0; r < 3; ++r) {
+        for (int k = 0; k < 3; ++k)
+            g[r] -= J[k][r] * f[k];
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k)
+                A[r][c] += J[k][r] * J[k][c];
+    }
+    return {A, g};
+}
+
 // The device colour whose A2B0 colour lies nearest `target` (CIE76), within the device's
 // range: damped Gauss-Newton with the steps kept inside the unit cube. Inside the gamut that is
 // the exact inverse; outside, the nearest colour the device makes, which moves continuously
@@ -249,66 +310,27 @@ Device Invert(const TagPipelines& tags, const DeviceSamples& samples, const Lab&
               bool& inGamut) {
     Device d = samples.Nearest(target);
     double lambda = 1e-3;
-    constexpr double h = 1e-4;
-    std::array<Device, 4> probe;
-    std::array<Lab, 4> at;
-    auto residual = [&](const Lab& lab) { return Distance2(lab, target); };
-    double err = 0;
+    const auto residual = [&](const Lab& lab) { return Distance2(lab, target); };
     for (int iteration = 0; iteration < 30; ++iteration) {
-        probe[0] = d;
-        for (int c = 0; c < 3; ++c) {
-            probe[c + 1] = d;
-            probe[c + 1][c] = d[c] + (d[c] + h <= 1 ? h : -h);
-        }
-        tags.ToLab(probe.data(), at.data(), 4);
-        err = residual(at[0]);
+        const LinearModel model = Linearise(tags, d, 1e-4);
+        const double err = residual(model.at);
         if (err < 1e-8)
             break;
-        double J[3][3];  // J[row: L, a, b][column: channel]
-        for (int c = 0; c < 3; ++c) {
-            const double step = probe[c + 1][c] - d[c];
-            for (int row = 0; row < 3; ++row)
-                J[row][c] = (at[c + 1][row] - at[0][row]) / step;
-        }
-        const double f[3] = {at[0][0] - target[0], at[0][1] - target[1], at[0][2] - target[2]};
-        // (J^T J + lambda diag) delta = -J^T f, solved by Cramer's rule.
-        double A[3][3], g[3];
-        for (int r = 0; r < 3; ++r) {
-            g[r] = 0;
-            for (int k = 0; k < 3; ++k)
-                g[r] -= J[k][r] * f[k];
-            for (int c = 0; c < 3; ++c) {
-                A[r][c] = 0;
-                for (int k = 0; k < 3; ++k)
-                    A[r][c] += J[k][r] * J[k][c];
-            }
-        }
+        const auto [A, g] = NormalEquations(model, target);
         bool improved = false;
         for (int attempt = 0; attempt < 8 && !improved; ++attempt) {
-            double M[3][3];
+            Matrix damped = A;  // (J^T J + lambda diag) delta = -J^T f
             for (int r = 0; r < 3; ++r)
-                for (int c = 0; c < 3; ++c)
-                    M[r][c] = A[r][c] + (r == c ? lambda * (A[r][r] + 1e-9) : 0);
-            const double det = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
-                               M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +
-                               M[0][2] * (M[1][0] * M[2][1] - M[1][1] * M[2][0]);
-            if (!std::isfinite(det) || std::abs(det) < 1e-300) {
+                damped[r][r] = A[r][r] + lambda * (A[r][r] + 1e-9);
+            const auto step = Solve(damped, g);
+            if (!step) {
                 lambda *= 10;
                 continue;
             }
             Device next = d;
-            for (int c = 0; c < 3; ++c) {
-                double N[3][3];
-                for (int r = 0; r < 3; ++r)
-                    for (int cc = 0; cc < 3; ++cc)
-                        N[r][cc] = cc == c ? g[r] : M[r][cc];
-                const double dc = N[0][0] * (N[1][1] * N[2][2] - N[1][2] * N[2][1]) -
-                                  N[0][1] * (N[1][0] * N[2][2] - N[1][2] * N[2][0]) +
-                                  N[0][2] * (N[1][0] * N[2][1] - N[1][1] * N[2][0]);
-                next[c] = std::clamp(d[c] + dc / det, 0.0, 1.0);
-            }
-            const Lab nextLab = tags.ToLab(next);
-            if (residual(nextLab) < err) {
+            for (int c = 0; c < 3; ++c)
+                next[c] = std::clamp(d[c] + (*step)[c], 0.0, 1.0);
+            if (residual(tags.ToLab(next)) < err) {
                 d = next;
                 lambda = std::max(lambda / 4, 1e-7);
                 improved = true;
@@ -319,8 +341,7 @@ Device Invert(const TagPipelines& tags, const DeviceSamples& samples, const Lab&
         if (!improved)
             break;
     }
-    err = residual(tags.ToLab(d));
-    inGamut = err < 0.25 * 0.25;
+    inGamut = residual(tags.ToLab(d)) < 0.25 * 0.25;
     if (inGamut)
         return d;
     // Outside the gamut the nearest colour alone would bend the table at the gamut's edge, and
@@ -328,50 +349,16 @@ Device Invert(const TagPipelines& tags, const DeviceSamples& samples, const Lab&
     // linear model past the edge, clamped to the device's range, keeps the table straighter there
     // (on an ArgyllCMS printer: round trip mean 0.64 -> 0.58, max 2.95 -> 2.85; a whole step
     // overshoots, max 4.12).
-    probe[0] = d;
-    for (int c = 0; c < 3; ++c) {
-        probe[c + 1] = d;
-        probe[c + 1][c] = d[c] + (d[c] + 1e-3 <= 1 ? 1e-3 : -1e-3);
-    }
-    tags.ToLab(probe.data(), at.data(), 4);
-    double J[3][3];
-    for (int c = 0; c < 3; ++c)
-        for (int row = 0; row < 3; ++row)
-            J[row][c] = (at[c + 1][row] - at[0][row]) / (probe[c + 1][c] - d[c]);
-    double A[3][3], g[3];
-    double trace = 0;
-    for (int r = 0; r < 3; ++r) {
-        g[r] = 0;
-        for (int k = 0; k < 3; ++k)
-            g[r] += J[k][r] * (target[k] - at[0][k]);
-        for (int c = 0; c < 3; ++c) {
-            A[r][c] = 0;
-            for (int k = 0; k < 3; ++k)
-                A[r][c] += J[k][r] * J[k][c];
-        }
-        trace += A[r][r];
-    }
+    auto [A, g] = NormalEquations(Linearise(tags, d, 1e-3), target);
+    const double trace = A[0][0] + A[1][1] + A[2][2];
     for (int r = 0; r < 3; ++r)
         A[r][r] += 1e-4 * trace + 1e-12;
-    const double det = A[0][0] * (A[1][1] * A[2][2] - A[1][2] * A[2][1]) -
-                       A[0][1] * (A[1][0] * A[2][2] - A[1][2] * A[2][0]) +
-                       A[0][2] * (A[1][0] * A[2][1] - A[1][1] * A[2][0]);
-    if (!std::isfinite(det) || std::abs(det) < 1e-300)
+    const auto step = Solve(A, g);
+    if (!step)
         return d;
     Device further = d;
-    for (int c = 0; c < 3; ++c) {
-        double N[3][3];
-        for (int r = 0; r < 3; ++r)
-            for (int cc = 0; cc < 3; ++cc)
-                N[r][cc] = cc == c ? g[r] : A[r][cc];
-        const double dc = N[0][0] * (N[1][1] * N[2][2] - N[1][2] * N[2][1]) -
-                          N[0][1] * (N[1][0] * N[2][2] - N[1][2] * N[2][0]) +
-                          N[0][2] * (N[1][0] * N[2][1] - N[1][1] * N[2][0]);
-        const double step = dc / det;
-        if (!std::isfinite(step))
-            return d;
-        further[c] = std::clamp(d[c] + 0.5 * step, 0.0, 1.0);
-    }
+    for (int c = 0; c < 3; ++c)
+        further[c] = std::clamp(d[c] + 0.5 * (*step)[c], 0.0, 1.0);
     return further;
 }
 

@@ -13,28 +13,6 @@
 namespace huecast {
 namespace {
 
-FileDescriptor OpenForReading(const std::filesystem::path& path) {
-    // O_NONBLOCK so that a FIFO given by mistake cannot block the open; it is refused below.
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0)
-        throw IoErrorFromErrno(errno, path.string());
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throw IoErrorFromErrno(errno, path.string());
-    if (S_ISDIR(info.st_mode))
-        throw IoErrorFromErrno(EISDIR, path.string());
-    if (!S_ISREG(info.st_mode))
-        throw IoErrorFromErrno(EACCES, path.string());
-    return file;
-}
-
-int64_t SizeOfOpen(const FileDescriptor& file, const std::filesystem::path& path) {
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0)
-        throw IoErrorFromErrno(errno, path.string());
-    return static_cast<int64_t>(info.st_size);
-}
-
 // Reads up to `count` bytes; returns how many were read (fewer only at the end of the file).
 size_t ReadUpTo(const FileDescriptor& file, uint8_t* into, size_t count,
                 const std::filesystem::path& path) {
@@ -80,6 +58,28 @@ void WritebackPacer::Wrote(int fd, size_t bytes) {
 #else
     (void)fd;
 #endif
+}
+
+FileDescriptor OpenForReading(const std::filesystem::path& path) {
+    // O_NONBLOCK so that a FIFO given by mistake cannot block the open; it is refused below.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0)
+        throw IoErrorFromErrno(errno, path.string());
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        throw IoErrorFromErrno(errno, path.string());
+    if (S_ISDIR(info.st_mode))
+        throw IoErrorFromErrno(EISDIR, path.string());
+    if (!S_ISREG(info.st_mode))
+        throw IoErrorFromErrno(EACCES, path.string());
+    return file;
+}
+
+int64_t SizeOfOpen(const FileDescriptor& file, const std::filesystem::path& path) {
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
+        throw IoErrorFromErrno(errno, path.string());
+    return static_cast<int64_t>(info.st_size);
 }
 
 int64_t FileSizeOf(const std::filesystem::path& path) {

@@ -8,7 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "common/FileDescriptor.h"
+
 namespace huecast {
+
+// Opens `path` for reading as every reader of a user's file does: a FIFO, device or folder given
+// by mistake is refused at once instead of blocking or being read. Throws IoError naming `path`:
+// the open's own failure ("File not found", ...), "File access denied" for anything that is not
+// a regular file.
+FileDescriptor OpenForReading(const std::filesystem::path& path);
+
+// The size in bytes of the open file. Throws IoError naming `path`.
+int64_t SizeOfOpen(const FileDescriptor& file, const std::filesystem::path& path);
 
 // Size of the file at `path` in bytes. Throws IoError.
 int64_t FileSizeOf(const std::filesystem::path& path);

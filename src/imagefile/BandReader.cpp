@@ -6,6 +6,7 @@
 #include "imagefile/ImageFormats.h"
 
 #include "common/Errors.h"
+#include "common/SafeFile.h"
 #include "imagefile/ImageExtension.h"
 #include "imagefile/InputFile.h"
 #include "imagefile/TiffReader.h"
@@ -19,8 +20,8 @@ constexpr uint64_t kBmpHeadersBytes = 54;               // file header and 40-by
 // The open file and its size. Throws IoError as the whole-file reader would: a FIFO or device
 // is refused at once rather than waited on.
 std::pair<FileDescriptor, int64_t> OpenWithSize(const std::filesystem::path& path) {
-    FileDescriptor fd = OpenImageInput(path);
-    const uint64_t size = SizeOfImageInput(fd, path);
+    FileDescriptor fd = OpenForReading(path);
+    const auto size = static_cast<uint64_t>(SizeOfOpen(fd, path));
     return {std::move(fd), static_cast<int64_t>(size)};
 }
 

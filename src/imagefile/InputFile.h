@@ -1,5 +1,5 @@
-// Image files opened for reading a piece at a time, as the whole-file reader opens them: a FIFO,
-// device or folder given by mistake is refused at once instead of blocking or being read.
+// Image files read a piece at a time, opened with OpenForReading as the whole-file reader opens
+// them.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,6 @@
 #include "common/FileDescriptor.h"
 
 namespace huecast {
-
-// Opens `path` for reading. Throws IoError naming `path`: the open's own failure ("File not
-// found", ...), "File access denied" for a folder or anything else that is not a regular file.
-FileDescriptor OpenImageInput(const std::filesystem::path& path);
-
-// The size in bytes of the open file. Throws IoError naming `path`.
-uint64_t SizeOfImageInput(const FileDescriptor& file, const std::filesystem::path& path);
 
 // Reads exactly `length` bytes at `offset`; false when the file ends first. Throws IoError
 // naming `path` when the read fails.

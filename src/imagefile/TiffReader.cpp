@@ -6,6 +6,7 @@
 
 #include "common/Errors.h"
 #include "common/Messages.h"
+#include "common/SafeFile.h"
 #include "imagefile/InputFile.h"
 
 namespace huecast {
@@ -113,8 +114,8 @@ void TFileTiff::SetFileName(const std::filesystem::path& name) {
     ClearDirectories();
     valid_ = false;
     overBudget_.clear();
-    FileDescriptor file = OpenImageInput(name);
-    const uint64_t size = SizeOfImageInput(file, name);
+    FileDescriptor file = OpenForReading(name);
+    const auto size = static_cast<uint64_t>(SizeOfOpen(file, name));
     if (size < 8)
         return;
 

@@ -51,11 +51,11 @@ inline CliRun RunCli(const TempDir& dir, std::vector<std::string> args) {
     return run;
 }
 
-// Runs huecast-cli under a file-size limit of `bytes` (`ulimit -f`), with SIGXFSZ at its default
-// as a shell leaves it, stderr into `errPath` and stdout discarded. The exit status, or 128 plus
-// the signal that ended it.
-inline int RunCliUnderFileSizeLimit(std::vector<std::string> args, rlim_t bytes,
-                                    const std::filesystem::path& errPath) {
+// Runs huecast-cli with resource `resource` (RLIMIT_FSIZE for `ulimit -f`, RLIMIT_AS for
+// `ulimit -v`) limited to `bytes`, SIGXFSZ at its default as a shell leaves it, stderr into
+// `errPath` and stdout discarded. The exit status, or 128 plus the signal that ended it.
+inline int RunCliUnderLimit(std::vector<std::string> args, int resource, rlim_t bytes,
+                            const std::filesystem::path& errPath) {
     args.insert(args.begin(), HUECAST_CLI);
     std::vector<char*> argv;
     for (auto& a : args)
@@ -64,7 +64,7 @@ inline int RunCliUnderFileSizeLimit(std::vector<std::string> args, rlim_t bytes,
     const pid_t child = fork();
     if (child == 0) {
         rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::setrlimit(resource, &limit);
         ::signal(SIGXFSZ, SIG_DFL);
         std::freopen(errPath.c_str(), "w", stderr);
         std::freopen("/dev/null", "w", stdout);
@@ -74,6 +74,11 @@ inline int RunCliUnderFileSizeLimit(std::vector<std::string> args, rlim_t bytes,
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+inline int RunCliUnderFileSizeLimit(std::vector<std::string> args, rlim_t bytes,
+                                    const std::filesystem::path& errPath) {
+    return RunCliUnderLimit(std::move(args), RLIMIT_FSIZE, bytes, errPath);
 }
 
 }  // namespace huecast::test

@@ -17,29 +17,6 @@ namespace {
 
 using namespace huecast::test;
 
-// Runs huecast-cli with its address space limited to `bytes`, stderr into `errPath`, stdout
-// discarded. The exit status, or 128 plus the signal that ended it.
-int RunCliUnderAddressSpaceLimit(std::vector<std::string> args, rlim_t bytes,
-                                 const std::filesystem::path& errPath) {
-    args.insert(args.begin(), HUECAST_CLI);
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_AS, &limit);
-        std::freopen(errPath.c_str(), "w", stderr);
-        std::freopen("/dev/null", "w", stdout);
-        ::execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // An uncompressed RGB TIFF of size x size pixels whose one strip lies in a hole of the file:
 // a real picture the file's bytes hold, taking no disk.
 void WriteSparseTiff(const std::filesystem::path& path, uint32_t size) {
@@ -66,9 +43,9 @@ TEST(CliImageLimits, AnImageLargerThanTheMemoryLeftIsRefusedNamingTheFileAndTheN
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
     const auto input = dir / "big.tif";
     WriteSparseTiff(input, 16384);  // 805,306,368 bytes of picture
-    const int status = RunCliUnderAddressSpaceLimit(
+    const int status = RunCliUnderLimit(
         {"process", (dir / "p.icm").string(), input.string(), (dir / "out.png").string()},
-        rlim_t{700} << 20, dir / "err.txt");
+        RLIMIT_AS, rlim_t{700} << 20, dir / "err.txt");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadText(dir / "err.txt"),
               "huecast-cli: " + input.string() +

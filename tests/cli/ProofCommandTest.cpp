@@ -63,8 +63,8 @@ Bytes WideRgbProfile() {
 // A JPEG with `icc` in one APP2 "ICC_PROFILE" segment after its start marker.
 Bytes WithIccSegment(Bytes jpeg, const Bytes& icc) {
     Bytes segment = {0xFF, 0xE2, 0, 0};
-    const char tag[] = "ICC_PROFILE";
-    segment.insert(segment.end(), tag, tag + 12);
+    for (const char c : std::string("ICC_PROFILE", 12))  // with its NUL
+        segment.push_back(static_cast<uint8_t>(c));
     segment.push_back(1);
     segment.push_back(1);
     segment.insert(segment.end(), icc.begin(), icc.end());
