@@ -48,7 +48,7 @@ TEST_F(AppTest, ReportWindowReportsTheChosenIntentAndFitsASmallScreen) {
 // formulas, a build on the profile keeps an untouched table, and a formulas build that spoils a
 // printer's round trip says so.
 TEST_F(AppTest, BuildTableOnTheChosenBase) {
-    LoadProfileFile(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    LoadProfileFile(PrinterProfile());
     Tclutgen& gen = *app->clutgen;
     gen.show();
     EXPECT_EQ(gen.Buildon->currentText(), "formulas") << "the start-up choice";
@@ -86,7 +86,7 @@ TEST_F(AppTest, ProcessRendersThroughTheProfileWhenAsked) {
     app->cm->Button2->click();
     EXPECT_EQ(toolkit.messages, std::vector<std::string>{"No profile loaded: nothing to render"});
 
-    LoadProfileFile(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    LoadProfileFile(PrinterProfile());
     const std::vector<uint8_t> bytes = CurrentProfileBytes(*app->context.workspace.profile);
     for (int intent : {0, 1}) {
         SCOPED_TRACE(intent);
@@ -101,7 +101,7 @@ TEST_F(AppTest, ProcessRendersThroughTheProfileWhenAsked) {
 // show > proof: the picture as it will print, following every edit and, while the generator is
 // open, what its controls would build, without changing the profile until Build Table.
 TEST_F(AppTest, ProofWindowFollowsEditsAndTheGeneratorsControls) {
-    LoadProfileFile(std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc");
+    LoadProfileFile(PrinterProfile());
     WriteBytes(dir / "photo.bmp", BuildBmp(24, 40, 20, PatternRgb(40, 20)));
     toolkit.openAnswers.push_back((dir / "photo.bmp").string());
     app->cm->Button1->click();

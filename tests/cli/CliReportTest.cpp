@@ -71,7 +71,7 @@ TEST(CliReport, RefusalsNameTheirProfile) {
     WriteLcmsLutProfile(dir / "grid5.icm", {.gridPoints = 5});
     WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
     const std::string srgb = (dir / "srgb.icm").string(), ours = (dir / "ours.icm").string();
-    const std::string printer = std::string(HUECAST_FIXTURES) + "/printer/printer-qm.icc";
+    const std::string printer = PrinterProfile().string();
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -104,7 +104,7 @@ TEST(CliReport, BatchGivesALineForEveryProfile) {
     WriteLcmsSrgbLutProfile(dir / "srgb.icm", 9);
     WriteBytes(dir / "ours.icm", BuildLutProfile({}, {}));
     const std::string srgb = (dir / "srgb.icm").string(), ours = (dir / "ours.icm").string();
-    const std::string printer = std::string(HUECAST_FIXTURES) + "/printer/printer-qm.icc";
+    const std::string printer = PrinterProfile().string();
 
     const CliRun text = RunCli(dir, {"report", printer, ours, srgb});
     EXPECT_EQ(text.status, 1);

@@ -52,7 +52,7 @@ TEST(CliBuild, WritesTheGeneratedClutIntoTheB2ATag) {
 // formulas make the round trip much worse, and the log says that too.
 TEST(CliBuild, TheBaseIsChosenAndSaid) {
     TempDir dir;
-    const std::string printer = std::string(HUECAST_FIXTURES) + "/printer/printer-qm.icc";
+    const std::string printer = PrinterProfile().string();
     WriteSettingsFile(dir / "s.ini", GeneratorSettings{});
     const std::string settings = (dir / "s.ini").string(), out = (dir / "out.icm").string();
     struct Case {

@@ -19,7 +19,7 @@ namespace {
 
 using namespace huecast::test;
 
-const std::string kPrinter = std::string(HUECAST_FIXTURES) + "/printer/printer-qm.icc";
+const std::string kPrinter = PrinterProfile().string();
 
 TEST(CliProof, WritesThePrintAndSaysHowMuchIsOutOfGamut) {
     TempDir dir;

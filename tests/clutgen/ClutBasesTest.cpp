@@ -19,8 +19,7 @@ namespace {
 
 using namespace huecast::test;
 
-const std::filesystem::path kPrinter =
-    std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc";
+const std::filesystem::path kPrinter = PrinterProfile();
 
 std::unique_ptr<ProfileStore> Load(const std::filesystem::path& path) {
     auto store = std::make_unique<ProfileStore>();

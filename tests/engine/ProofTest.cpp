@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/Proof.h"
+#include "support/LcmsProfiles.h"
 #include "support/TempDir.h"
 
 namespace huecast {
@@ -12,8 +13,7 @@ namespace {
 
 using namespace huecast::test;
 
-const std::filesystem::path kPrinter =
-    std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc";
+const std::filesystem::path kPrinter = PrinterProfile();
 
 Raster Picture(const std::vector<std::array<uint8_t, 3>>& bgr) {
     Raster r;

@@ -17,8 +17,7 @@ namespace {
 
 using namespace huecast::test;
 
-const std::filesystem::path kPrinter =
-    std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc";
+const std::filesystem::path kPrinter = PrinterProfile();
 
 // The profile as input and output of one transform: intent `intent`, 8 bits in and out, no
 // optimisation, no black-point compensation.

@@ -227,8 +227,7 @@ TEST_F(RoundTripTest, EditsMoveTheFiguresTheWayTheyShould) {
 // themselves (no black-point compensation on either leg), colour by colour as Little CMS gives
 // them through a v2 Lab identity, and Lab1 is what transicc reads from the table.
 TEST(RoundTripReport, APrinterWhoseBlackIsAboveZeroIsMeasuredByItsOwnTables) {
-    const std::filesystem::path printer =
-        std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc";
+    const std::filesystem::path printer = PrinterProfile();
     const std::vector<uint8_t> bytes = ReadBytes(printer);
     const RoundTripFigures f = ComputeRoundTrip(bytes, 0);
     const LcmsEngine lcms(bytes);

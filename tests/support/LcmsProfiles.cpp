@@ -227,4 +227,8 @@ LcmsLut ReadLcmsLut(const std::filesystem::path& path, bool a2b) {
     return result;
 }
 
+std::filesystem::path PrinterProfile() {
+    return std::filesystem::path(HUECAST_FIXTURES) / "printer" / "printer-qm.icc";
+}
+
 }  // namespace huecast::test

@@ -26,6 +26,11 @@ void WriteLcmsLutProfile(const std::filesystem::path& path, const LcmsLutOptions
 // its output curves the square root, so resetting those curves visibly spoils the profile.
 void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints);
 
+// The committed printer profile: an RGB printer with its black at L* 14, made by ArgyllCMS
+// (tests/fixtures/printer/make-printer-profile.sh), with perceptual, colorimetric and saturation
+// tables of 17 points.
+std::filesystem::path PrinterProfile();
+
 // A LUT tag as Little CMS reads it; every value is on Little CMS's 16-bit scale (an 8-bit
 // value v reads as v * 257).
 struct LcmsLut {
