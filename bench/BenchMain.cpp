@@ -184,8 +184,12 @@ void BenchBuildOnBase(benchmark::State& state, BuildBase base) {
 void BenchProof(benchmark::State& state, const BenchData& data) {
     const auto store = LoadedSrgbLutProfile(33);
     const std::vector<uint8_t> bytes = CurrentProfileBytes(*store);
+    // The window keeps what the picture means; a refresh makes the printer's side and prints.
+    const std::vector<Lab> intended = IntendedColours(ProofSource({}, 0), data.display);
     for (auto _ : state) {
-        ProofResult proof = ProofPicture(bytes, {}, 0, kDefaultGamutWarning, data.display);
+        const ProofPrinter printer(bytes, 0, kDefaultGamutWarning);
+        ProofResult proof =
+            PrintIntended(printer, intended, data.display.width, data.display.height);
         benchmark::DoNotOptimize(proof.picture.bytes.data());
     }
 }

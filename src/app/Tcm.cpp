@@ -26,6 +26,7 @@
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "engine/RenderedView.h"
+#include "imagefile/EmbeddedProfile.h"
 #include "imagefile/ImageFormats.h"
 #include "imagefile/ImageWriter.h"
 #include "imagefile/LoadImage.h"
@@ -420,6 +421,13 @@ void Tcm::LoadImage(const std::optional<std::string>& path) {
         if (loaded.empty())
             return;
         ws.source = std::move(loaded);
+        // What the picture's colours mean, for the proof; a profile that cannot be read is
+        // as none, and the proof says it takes the picture as sRGB.
+        try {
+            ws.sourceProfile = ReadEmbeddedProfile(*path);
+        } catch (const HueCastError&) {
+            ws.sourceProfile.clear();
+        }
     }
     if (ws.source.empty())
         return;

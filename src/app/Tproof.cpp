@@ -53,6 +53,33 @@ void Tproof::RefreshIfShown() {
         Refresh();
 }
 
+const Tproof::Intended& Tproof::IntendedFor(const Raster& picture, int intent) {
+    const std::vector<uint8_t>& profile = context_.workspace.sourceProfile;
+    if (intended_.intent == intent && intended_.profile == profile &&
+        intended_.picture.width == picture.width && intended_.picture.bytes == picture.bytes)
+        return intended_;
+    Intended fresh;
+    fresh.picture = picture;
+    fresh.profile = profile;
+    fresh.intent = intent;
+    fresh.source = profile.empty() ? "sRGB" : "its own profile";
+    std::optional<ProofSource> source;
+    if (!profile.empty()) {
+        try {
+            source.emplace(profile, intent);
+        } catch (const EngineError& e) {
+            const std::string why = e.what(), prefix = "the picture's profile: ";
+            fresh.source = "sRGB, as the profile it embeds cannot be used: " +
+                           (why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why);
+        }
+    }
+    if (!source)
+        source.emplace(std::vector<uint8_t>{}, intent);
+    fresh.colours = IntendedColours(*source, picture);
+    intended_ = std::move(fresh);
+    return intended_;
+}
+
 void Tproof::RefreshWith(const std::vector<uint8_t>& profile) {
     const Raster& picture = context_.cm->Image1->raster();
     if (picture.empty()) {
@@ -63,15 +90,18 @@ void Tproof::RefreshWith(const std::vector<uint8_t>& profile) {
     try {
         const std::optional<double> warning =
             Warning->isChecked() ? std::optional(kDefaultGamutWarning) : std::nullopt;
-        ProofResult proof = ProofPicture(profile, {}, Intent->currentIndex(), warning, picture);
+        const int intent = Intent->currentIndex();
+        const ProofPrinter printer(profile, intent, warning);
+        const Intended& intended = IntendedFor(picture, intent);
+        ProofResult proof = PrintIntended(printer, intended.colours, picture.width, picture.height);
         const double pixels = static_cast<double>(picture.width) * picture.height;
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "the picture (sRGB) as it will print: %.1f %% out of gamut by more than 2 "
-                      "CIEDE2000; mean "
-                      "CIEDE2000 between intended and printed %.2f",
+        char figures[160];
+        std::snprintf(figures, sizeof figures,
+                      ": %.1f %% out of gamut by more than 2 CIEDE2000; mean CIEDE2000 between "
+                      "intended and printed %.2f",
                       100.0 * static_cast<double>(proof.outOfGamut) / pixels, proof.meanDeltaE);
-        Status->setText(text);
+        Status->setText(QString::fromStdString("the picture (" + intended.source +
+                                               ") as it will print" + figures));
         Image1->SetRaster(std::move(proof.picture));
     } catch (const EngineError& e) {
         Status->setText(QString::fromStdString(e.what()));

@@ -7,10 +7,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QWidget>
+#include <string>
 #include <vector>
 
 #include "app/AppContext.h"
 #include "app/ImageControl.h"
+#include "engine/TagPipelines.h"
 
 namespace huecast::app {
 
@@ -32,7 +34,19 @@ class Tproof : public QWidget {
     ImageControl* Image1;
 
   private:
+    // What the picture's pixels mean, kept while the picture, its profile and the intent stay:
+    // a refresh that follows an edit or a control then only prints.
+    struct Intended {
+        Raster picture;
+        std::vector<uint8_t> profile;
+        int intent = -1;
+        std::vector<Lab> colours;
+        std::string source;  // how the picture is taken, for the status line
+    };
+    const Intended& IntendedFor(const Raster& picture, int intent);
+
     AppContext& context_;
+    Intended intended_;
 };
 
 }  // namespace huecast::app

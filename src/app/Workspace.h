@@ -21,7 +21,8 @@ struct Workspace {
     ColorRegisters registers;  // LabMode is Lab at start-up
     GeneratorSettings generator;
     HueTables hueTables = DeriveHueTables(generator);
-    Raster source;  // the loaded image at full size
+    Raster source;                       // the loaded image at full size
+    std::vector<uint8_t> sourceProfile;  // the ICC profile the loaded image carries, if any
     std::filesystem::path startupFolder;
     std::filesystem::path settingsFolder;  // the user's: the recent profiles live there
     std::string updateAddress;  // the update check's address; updateurl.txt may replace it

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,17 +17,80 @@ namespace huecast {
 inline constexpr double kDefaultGamutWarning = 2.0;  // CIEDE2000
 inline constexpr uint8_t kGamutWarningGrey = 128;
 
-struct ProofResult {
-    Raster picture;          // sRGB, what the print looks like
-    int64_t outOfGamut = 0;  // pixels printed more than the limit (default 2) from what they mean
-    double meanDeltaE = 0;   // CIEDE2000 between intended and printed colour, over the picture
+// What a proof found, summed over the pixels it has converted.
+struct ProofFigures {
+    int64_t pixels = 0;
+    int64_t outOfGamut = 0;  // printed more than the limit (default 2) from what they mean
+    double sumDeltaE = 0;    // CIEDE2000 between intended and printed colour
+
+    double meanDeltaE() const { return pixels > 0 ? sumDeltaE / static_cast<double>(pixels) : 0; }
+    void Add(const ProofFigures& other) {
+        pixels += other.pixels;
+        outOfGamut += other.outOfGamut;
+        sumDeltaE += other.sumDeltaE;
+    }
 };
 
-// `source` is the picture's own RGB profile (empty: sRGB). The printer's A2B<intent> and
-// B2A<intent> must be there; every link uses `intent` but the last, to sRGB, which is relative
-// colorimetric; no black-point compensation. With `warning`, pixels whose printed colour differs
-// from the intended one by more than it are painted grey (128, 128, 128). Throws EngineError,
-// the source's refusals starting "the picture's profile: ".
+// The picture's side of a proof: what its pixels mean, through its own RGB profile to Lab (D50)
+// with intent `intent`. No edit of the printer changes it, so a window keeps it, and the colours
+// it gives, while the printer's tables change. Safe to use from several threads at once.
+class ProofSource {
+  public:
+    // `profile` empty: sRGB. `order`: the byte order of the pixels given. Throws EngineError
+    // "the picture's profile: Little CMS cannot open it" or "...: its device space is not RGB".
+    ProofSource(const std::vector<uint8_t>& profile, int intent,
+                ChannelOrder order = ChannelOrder::kBGR);
+    ~ProofSource();
+    ProofSource(ProofSource&&) noexcept;
+    ProofSource& operator=(ProofSource&&) noexcept;
+
+    void Intended(const uint8_t* pixels, Lab* lab, int count) const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The printer's side: intended Lab through B2A<intent> and A2B<intent> as they are (no
+// optimisation, no black-point compensation), then to sRGB for the screen (relative
+// colorimetric). Safe to use from several threads at once.
+class ProofPrinter {
+  public:
+    // With `warning`, pixels printed more than it from what they mean are painted grey (128,
+    // 128, 128); without, they are only counted, at the default limit. `order`: the byte order
+    // of the screen pixels. Throws EngineError as CheckedProfile does ("no A2B1 tag: the proof
+    // needs A2B1 and B2A1").
+    ProofPrinter(const std::vector<uint8_t>& printer, int intent, std::optional<double> warning,
+                 ChannelOrder order = ChannelOrder::kBGR);
+    ~ProofPrinter();
+    ProofPrinter(ProofPrinter&&) noexcept;
+    ProofPrinter& operator=(ProofPrinter&&) noexcept;
+
+    // `count` intended colours as printed, on the screen in `out`, the figures added to
+    // `figures`.
+    void Print(const Lab* intended, uint8_t* out, int count, ProofFigures& figures) const;
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Rows [0, rows) of `band` proofed in place, over the cores.
+ProofFigures ProofRows(const ProofSource& source, const ProofPrinter& printer, Raster& band,
+                       int rows);
+
+// A whole picture's intended colours (ProofSource::Intended), over the cores; and the picture
+// they make through `printer`, over the cores, in BGR order.
+std::vector<Lab> IntendedColours(const ProofSource& source, const Raster& picture);
+struct ProofResult {
+    Raster picture;          // sRGB, what the print looks like
+    int64_t outOfGamut = 0;  // pixels printed more than the limit from what they mean
+    double meanDeltaE = 0;   // CIEDE2000 between intended and printed colour, over the picture
+};
+ProofResult PrintIntended(const ProofPrinter& printer, const std::vector<Lab>& intended, int width,
+                          int height);
+
+// The whole way at once, the picture in BGR order: source then printer.
 ProofResult ProofPicture(const std::vector<uint8_t>& printer, const std::vector<uint8_t>& source,
                          int intent, std::optional<double> warning, const Raster& input);
 

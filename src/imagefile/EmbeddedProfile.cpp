@@ -9,12 +9,29 @@
 
 #include "common/SafeFile.h"
 #include "imagefile/ImageFormats.h"
+#include "imagefile/TiffReader.h"
 
 namespace huecast {
 namespace {
 
 constexpr int64_t kMaxImageBytesForProfile = int64_t{1} << 30;
-constexpr char kIccTag[] = "ICC_PROFILE";  // with its NUL: 12 bytes
+constexpr char kIccTag[] = "ICC_PROFILE";    // with its NUL: 12 bytes
+constexpr uint16_t kTiffIccProfile = 34675;  // InterColorProfile, UNDEFINED bytes
+constexpr uint32_t kMaxEmbeddedProfileBytes = 64 * 1024 * 1024;
+
+// The first directory's InterColorProfile field: only the header, the directories and the
+// profile's own bytes are read.
+std::vector<uint8_t> TiffEmbeddedProfile(const std::filesystem::path& path) {
+    TFileTiff tiff;
+    tiff.SetFileName(path);
+    if (!tiff.Valid() || tiff.DirectoryCount() == 0)
+        return {};
+    const TiffEntry* entry = tiff.GetDirectory(0)->FindEntry(kTiffIccProfile);
+    // A profile is 128 bytes and more, so it never fits inside the field itself.
+    if (entry == nullptr || entry->count <= 4 || entry->count > kMaxEmbeddedProfileBytes)
+        return {};
+    return tiff.ReadBytes(entry->valueOffset, entry->count).value_or(std::vector<uint8_t>{});
+}
 
 }  // namespace
 
@@ -64,6 +81,8 @@ std::vector<uint8_t> ReadEmbeddedProfile(const std::filesystem::path& path) {
         return {};
     if (format->type == ImageFileType::kJpeg)
         return JpegEmbeddedProfile(ReadFileBytes(path, kMaxImageBytesForProfile));
+    if (format->type == ImageFileType::kTiff)
+        return TiffEmbeddedProfile(path);
     if (format->type != ImageFileType::kPng)
         return {};
     // The picture was read already; reading it again costs time, never more than that. The bytes

@@ -7,9 +7,10 @@
 
 namespace huecast {
 
-// The profile embedded in a PNG (its colour space as Qt reads it: iCCP, or cHRM and gAMA) or a
-// JPEG (its APP2 "ICC_PROFILE" segments, joined in their order); empty when the file has none or
-// is of another type (TIFF and BMP profiles are not read). Throws what reading the file throws.
+// The profile embedded in a PNG (its colour space as Qt reads it: iCCP, or cHRM and gAMA), a
+// JPEG (its APP2 "ICC_PROFILE" segments, joined in their order) or a TIFF (the first
+// directory's InterColorProfile field); empty when the file has none or is a BMP (whose profiles
+// are not read). Throws what reading the file throws.
 std::vector<uint8_t> ReadEmbeddedProfile(const std::filesystem::path& path);
 
 // The profile of JPEG `bytes`: the APP2 "ICC_PROFILE" chunks before the first scan, in the

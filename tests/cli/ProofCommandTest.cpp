@@ -95,6 +95,11 @@ TEST(CliProof, ThePicturesOwnProfileSaysWhatItsColoursMean) {
         reinterpret_cast<const char*>(wide.data()), static_cast<qsizetype>(wide.size()))));
     png.save(QString::fromStdString((dir / "wide.png").string()), "PNG");
     EXPECT_EQ(JpegEmbeddedProfile(ReadBytes(dir / "wide.jpg")), wide);
+    WriteBytes(dir / "plain.tif", BuildTiff(true, {RgbDirectory(24, 16, rgb, 5, 3)}));
+    TiffDirectory withProfile = RgbDirectory(24, 16, rgb, 5, 3);
+    withProfile.fields.push_back({34675, 7, std::vector<uint32_t>(wide.begin(), wide.end())});
+    WriteBytes(dir / "wide.tif", BuildTiff(false, {withProfile}));
+    EXPECT_EQ(ReadEmbeddedProfile(dir / "wide.tif"), wide);
 
     const auto proof = [&](const std::string& image, std::vector<std::string> extra) {
         std::vector<std::string> args = {"proof", kPrinter, (dir / image).string(),
@@ -104,7 +109,7 @@ TEST(CliProof, ThePicturesOwnProfileSaysWhatItsColoursMean) {
         EXPECT_EQ(run.status, 0) << run.err;
         return std::pair{DecodeWithQImage(dir / "out.png", "png"), run.err};
     };
-    for (const char* kind : {"png", "jpg"}) {
+    for (const char* kind : {"png", "jpg", "tif"}) {
         SCOPED_TRACE(kind);
         const auto [own, ownErr] = proof(std::string("wide.") + kind, {});
         const auto [given, givenErr] =

@@ -2,7 +2,10 @@
 // with the warning, painted grey.
 #include <gtest/gtest.h>
 
+#include <lcms2.h>
+
 #include <cstdlib>
+#include <random>
 
 #include "engine/Proof.h"
 #include "support/LcmsProfiles.h"
@@ -42,6 +45,64 @@ TEST(Proof, GreysPrintAsTheyAreAndAFullBlueIsOutOfGamut) {
     const ProofResult plain = ProofPicture(printer, {}, 1, std::nullopt, blue);
     EXPECT_EQ(plain.outOfGamut, 1) << "counted at the default limit";
     EXPECT_GT(plain.picture.row(0)[0], plain.picture.row(0)[2]) << "still blue, not painted";
+}
+
+// Every pixel as Little CMS itself takes it the same way: the picture's colours to Lab, through
+// the printer's B2A1 and A2B1 and back, to sRGB, no optimisation anywhere. The figures come from
+// the same Lab colours, so they agree closely; the screen's bytes within one code.
+TEST(Proof, AgreesWithLittleCmsAlongTheWholeWay) {
+    const std::vector<uint8_t> printer = ReadBytes(kPrinter);
+    Raster picture;
+    picture.Reset(97, 61, 0);
+    std::mt19937 random(7);
+    for (uint8_t& b : picture.bytes)
+        b = static_cast<uint8_t>(random());
+    for (const int intent : {0, 1}) {
+        SCOPED_TRACE(intent);
+        const ProofResult proof = ProofPicture(printer, {}, intent, std::nullopt, picture);
+
+        cmsHPROFILE prn = cmsOpenProfileFromMem(printer.data(), printer.size());
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
+        const auto link = [&](std::vector<cmsHPROFILE> chain, cmsUInt32Number in,
+                              cmsUInt32Number out, cmsUInt32Number linkIntent) {
+            std::vector<cmsUInt32Number> intents(chain.size(), linkIntent);
+            std::vector<cmsBool> bpc(chain.size(), FALSE);
+            std::vector<cmsFloat64Number> adaptation(chain.size(), 0);
+            return cmsCreateExtendedTransform(
+                nullptr, static_cast<cmsUInt32Number>(chain.size()), chain.data(), bpc.data(),
+                intents.data(), adaptation.data(), nullptr, 0, in, out, cmsFLAGS_NOOPTIMIZE);
+        };
+        const auto u = static_cast<cmsUInt32Number>(intent);
+        cmsHTRANSFORM intended = link({srgb, lab}, TYPE_BGR_8, TYPE_Lab_DBL, u);
+        cmsHTRANSFORM printed = link({lab, prn, prn, lab}, TYPE_Lab_DBL, TYPE_Lab_DBL, u);
+        cmsHTRANSFORM screen =
+            link({lab, srgb}, TYPE_Lab_DBL, TYPE_BGR_8, INTENT_RELATIVE_COLORIMETRIC);
+        const size_t n = static_cast<size_t>(picture.width) * picture.height;
+        std::vector<cmsCIELab> want(n), got(n);
+        std::vector<uint8_t> shown(3 * n);
+        cmsDoTransform(intended, picture.bytes.data(), want.data(), n);
+        cmsDoTransform(printed, want.data(), got.data(), n);
+        cmsDoTransform(screen, got.data(), shown.data(), n);
+        double sum = 0;
+        int64_t outside = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double dE = cmsCIE2000DeltaE(&want[i], &got[i], 1, 1, 1);
+            sum += dE;
+            outside += dE > kDefaultGamutWarning;
+        }
+        int worst = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            worst = std::max(worst, std::abs(shown[i] - proof.picture.bytes[i]));
+        EXPECT_LE(worst, 1);
+        EXPECT_NEAR(proof.meanDeltaE, sum / static_cast<double>(n), 1e-9);
+        EXPECT_EQ(proof.outOfGamut, outside);
+        EXPECT_GT(outside, 0);
+        for (cmsHTRANSFORM t : {intended, printed, screen})
+            cmsDeleteTransform(t);
+        for (cmsHPROFILE p : {prn, srgb, lab})
+            cmsCloseProfile(p);
+    }
 }
 
 TEST(Proof, ASourceLittleCmsCannotOpenIsRefused) {

@@ -67,7 +67,12 @@ class TiffBytes {
             bytes[at + b] = uint8_t(little_ ? v >> (8 * b) : v >> (24 - 8 * b));
     }
     void PutValue(uint16_t type, uint32_t v) {
-        type == 3 ? Put16(static_cast<uint16_t>(v)) : Put32(v);
+        if (type == 1 || type == 7)
+            bytes.push_back(static_cast<uint8_t>(v));
+        else if (type == 3)
+            Put16(static_cast<uint16_t>(v));
+        else
+            Put32(v);
     }
     void Align() {
         if (bytes.size() % 2)
@@ -78,6 +83,10 @@ class TiffBytes {
   private:
     bool little_;
 };
+
+size_t ValueBytes(uint16_t type) {
+    return type == 1 || type == 7 ? 1 : type == 3 ? 2 : 4;
+}
 
 }  // namespace
 
@@ -122,7 +131,7 @@ Bytes BuildTiff(bool littleEndian, const std::vector<TiffDirectory>& directories
         for (size_t f = 0; f < fields.size(); ++f) {
             if (fields[f].stripOffsets)
                 fields[f].values = stripOffsets;
-            const size_t width = fields[f].type == 3 ? 2 : 4;
+            const size_t width = ValueBytes(fields[f].type);
             if (fields[f].values.size() * width <= 4)
                 continue;
             out.Align();
@@ -137,7 +146,7 @@ Bytes BuildTiff(bool littleEndian, const std::vector<TiffDirectory>& directories
             out.Put16(fields[f].tag);
             out.Put16(fields[f].type);
             out.Put32(static_cast<uint32_t>(fields[f].values.size()));
-            const size_t width = fields[f].type == 3 ? 2 : 4;
+            const size_t width = ValueBytes(fields[f].type);
             if (fields[f].values.size() * width <= 4) {
                 const size_t start = out.bytes.size();
                 for (uint32_t v : fields[f].values)

@@ -27,7 +27,7 @@ Bytes PatternRgb(int width, int height);
 // ---- TIFF ----
 struct TiffField {
     uint16_t tag;
-    uint16_t type;  // 3 SHORT, 4 LONG
+    uint16_t type;  // 1 BYTE, 3 SHORT, 4 LONG, 7 UNDEFINED
     std::vector<uint32_t> values;
     bool stripOffsets = false;  // values are filled in with the strips' file offsets
 };
