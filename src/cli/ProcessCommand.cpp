@@ -129,20 +129,32 @@ int RunProcess(const Args& args) {
     StdoutLog log;
     LoadProfile(options.positional[0], *store, log);
 
-    std::optional<RenderedView> rendered;
-    if (options.rendered) {
+    const auto renderedView = [&](ChannelOrder order) {
         try {
-            rendered.emplace(CurrentProfileBytes(*store), options.intent);
+            return RenderedView(CurrentProfileBytes(*store), options.intent, order);
         } catch (const EngineError& e) {
             throw IoError(e.what(), options.positional[0]);
         }
-    }
+    };
+    std::optional<RenderedView> rendered;
+    if (options.rendered)
+        rendered.emplace(renderedView(ChannelOrder::kBGR));
     const PipelineSetup setup{store->a2b, options.a2b, store->b2a, options.b2a};
     ColorRegisters reg;
     reg.LabMode = options.labMode;
     // A file whose rows can be read a band at a time is processed so, and never held whole.
-    if (options.fullSize && !rendered) {
+    if (options.fullSize) {
         if (const std::optional<BandReader> reader = OpenBandReader(options.positional[1])) {
+            if (rendered) {
+                const RenderedView view = renderedView(reader->storedOrder());
+                ConvertInBands(
+                    BandsOf(*reader),
+                    [&view](Raster& band, int rows, int, ChannelOrder) {
+                        view.RenderRows(band, rows);
+                    },
+                    out, writeOptions);
+                return 0;
+            }
             ShowUnusableStages(*store, options);
             ProcessInBands(reg, setup, *reader, out, writeOptions);
             return 0;

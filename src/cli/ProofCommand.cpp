@@ -8,6 +8,7 @@
 #include "cli/Options.h"
 #include "common/SafeFile.h"
 #include "engine/Proof.h"
+#include "imagefile/BandedProcess.h"
 #include "imagefile/EmbeddedProfile.h"
 #include "imagefile/ImageWriter.h"
 #include "imagefile/LoadImage.h"
@@ -71,44 +72,69 @@ int RunProof(const Args& given) {
     if (sourcePath)
         source = ReadFileBytes(*sourcePath, kMaxProfileBytes);
 
-    Raster image;
-    FailureMessages messages(imagePath);
-    ReadingFile(imagePath, [&] { LoadRasterFromFile(imagePath, image, messages); });
-    if (image.empty())
-        throw IoError("no image could be loaded", imagePath);
-    if (!parsed.Has("--full-size"))
-        image = FitIntoBox(image);
-
-    // Without --source the picture says what it means by the profile it carries, else sRGB.
     const bool embedded = !sourcePath;
-    if (embedded)
-        source = ReadEmbeddedProfile(imagePath);
     const std::vector<uint8_t> printer = CurrentProfileBytes(*store);
     const std::optional<double> warning =
         warn ? std::optional(limit.value_or(kDefaultGamutWarning)) : std::nullopt;
-    ProofResult proof;
-    try {
-        proof = ProofPicture(printer, source, intent, warning, image);
-    } catch (const EngineError& e) {
-        const std::string what = e.what(), prefix = "the picture's profile: ";
-        const bool aboutSource = what.rfind(prefix, 0) == 0;
-        if (!aboutSource || !embedded)
-            throw IoError(what, aboutSource ? *sourcePath : profilePath);
-        ShowMessage("huecast-cli: " + imagePath +
-                    ": warning: the profile it embeds cannot be used (" +
-                    what.substr(prefix.size()) + "); sRGB is used");
-        proof = ProofPicture(printer, {}, intent, warning, image);
+    // Called once the picture has been opened. Without --source the picture says what it means
+    // by the profile it carries, else sRGB.
+    const auto sides = [&](ChannelOrder order) {
+        if (embedded)
+            source = ReadEmbeddedProfile(imagePath);
+        // The printer first: its refusal comes before the picture's.
+        std::optional<ProofPrinter> print;
+        try {
+            print.emplace(printer, intent, warning, order);
+        } catch (const EngineError& e) {
+            throw IoError(e.what(), profilePath);
+        }
+        try {
+            return std::pair{std::move(*print), ProofSource(source, intent, order)};
+        } catch (const EngineError& e) {
+            const std::string what = e.what(), prefix = "the picture's profile: ";
+            if (!embedded)
+                throw IoError(what, *sourcePath);
+            ShowMessage("huecast-cli: " + imagePath +
+                        ": warning: the profile it embeds cannot be used (" +
+                        what.substr(prefix.size()) + "); sRGB is used");
+            return std::pair{std::move(*print), ProofSource({}, intent, order)};
+        }
+    };
+
+    ProofFigures figures;
+    std::optional<BandReader> reader;
+    if (parsed.Has("--full-size"))
+        reader = OpenBandReader(imagePath);
+    if (reader) {
+        // A file whose rows can be read a band at a time is proofed so, and never held whole.
+        const auto [print, from] = sides(reader->storedOrder());
+        ConvertInBands(
+            BandsOf(*reader),
+            [&, &print = print, &from = from](Raster& band, int rows, int, ChannelOrder) {
+                figures.Add(ProofRows(from, print, band, rows));
+            },
+            out, ImageWriteOptions{});
+    } else {
+        Raster image;
+        FailureMessages messages(imagePath);
+        ReadingFile(imagePath, [&] { LoadRasterFromFile(imagePath, image, messages); });
+        if (image.empty())
+            throw IoError("no image could be loaded", imagePath);
+        if (!parsed.Has("--full-size"))
+            image = FitIntoBox(image);
+        const auto [print, from] = sides(ChannelOrder::kBGR);
+        figures = ProofRows(from, print, image, image.height);
+        WriteImageFile(image, out, ImageWriteOptions{});
     }
-    WriteImageFile(proof.picture, out, ImageWriteOptions{});
-    const double pixels = static_cast<double>(image.width) * image.height;
+    const double pixels = static_cast<double>(figures.pixels);
     char line[200];
     std::snprintf(line, sizeof line,
                   "proof: %lld of %.0f pixels (%.2f %%) out of gamut by more than %g CIEDE2000; "
                   "mean CIEDE2000 "
                   "between intended and printed %.2f",
-                  static_cast<long long>(proof.outOfGamut), pixels,
-                  100.0 * static_cast<double>(proof.outOfGamut) / pixels,
-                  limit.value_or(kDefaultGamutWarning), proof.meanDeltaE);
+                  static_cast<long long>(figures.outOfGamut), pixels,
+                  100.0 * static_cast<double>(figures.outOfGamut) / pixels,
+                  limit.value_or(kDefaultGamutWarning), figures.meanDeltaE());
     ShowMessage(line);
     return 0;
 }

@@ -17,7 +17,9 @@ class RenderedView {
     // 8 bits in and out, no optimisation, no black-point compensation. Throws EngineError when
     // Little CMS refuses the profile or it lacks A2B<intent> or B2A<intent> ("no A2B1 tag: the
     // rendered view needs A2B1 and B2A1").
-    RenderedView(const std::vector<uint8_t>& profile, int intent);
+    // `order`: the byte order of the pixels given to RenderRows (Render takes BGR rasters).
+    RenderedView(const std::vector<uint8_t>& profile, int intent,
+                 ChannelOrder order = ChannelOrder::kBGR);
     ~RenderedView();
     RenderedView(RenderedView&&) noexcept;
     RenderedView& operator=(RenderedView&&) noexcept;
@@ -25,6 +27,8 @@ class RenderedView {
     // `output` (which may be `input`) takes the rendered picture; the rows are shared out over
     // the cores.
     void Render(const Raster& input, Raster& output) const;
+    // Rows [0, rows) of `band` in place, in the order the view was made for, over the cores.
+    void RenderRows(Raster& band, int rows) const;
 
   private:
     struct State;

@@ -25,12 +25,14 @@ int BandRowsFor(int width, int height) {
 // thread of its own. The bands keep the input file's byte order.
 class BandPipeline {
   public:
-    BandPipeline(const BandReader& input, RasterConverter& converter, RowOrder order)
+    BandPipeline(const BandSource& input, const BandConvert& convert, RowOrder order,
+                 const BandProgress& progress)
         : input_(input),
-          converter_(converter),
+          convert_(convert),
+          progress_(progress),
           order_(order),
-          channels_(input.storedOrder()),
-          bandRows_(BandRowsFor(input.width(), input.height())) {}
+          channels_(input.order),
+          bandRows_(BandRowsFor(input.width, input.height)) {}
     // Waits for the band read ahead, so that nothing runs on after the pipeline.
     ~BandPipeline() {
         if (ahead_.valid())
@@ -46,6 +48,8 @@ class BandPipeline {
     // has just begun.
     const uint8_t* Row(int y) {
         if (!current_->Holds(y)) {
+            if (progress_ && !progress_(given_, input_.height))
+                throw RunCancelled();
             bool ready = false;
             if (ahead_.valid()) {
                 ahead_.get();  // rethrows the reader's or the converter's failure
@@ -54,11 +58,12 @@ class BandPipeline {
             if (ready)
                 std::swap(current_, next_);
             else if (order_ == RowOrder::kTopFirst)
-                Fill(*current_, y, std::min(bandRows_, input_.height() - y));
+                Fill(*current_, y, std::min(bandRows_, input_.height - y));
             else
                 Fill(*current_, std::max(0, y + 1 - bandRows_), std::min(bandRows_, y + 1));
             ReadAhead();
         }
+        ++given_;
         return current_->rows.row(y - current_->first);
     }
 
@@ -78,11 +83,11 @@ class BandPipeline {
     // A band is made when it is first filled: a picture of one band never needs the second.
     void Fill(Band& band, int first, int count) {
         if (band.rows.empty())
-            band.rows.Reset(input_.width(), bandRows_, 0);
+            band.rows.Reset(input_.width, bandRows_, 0);
         band.first = first;
         band.count = count;
-        input_.ReadRows(first, count, band.rows, channels_);
-        converter_.ConvertBand(band.rows, count, first, channels_);
+        input_.read(first, count, band.rows);
+        convert_(band.rows, count, first, channels_);
     }
 
     // Starts on the band the writer will ask for after the current one, if any is left.
@@ -90,7 +95,7 @@ class BandPipeline {
         int first = 0, count = 0;
         if (order_ == RowOrder::kTopFirst) {
             first = current_->first + current_->count;
-            count = std::min(bandRows_, input_.height() - first);
+            count = std::min(bandRows_, input_.height - first);
         } else {
             first = std::max(0, current_->first - bandRows_);
             count = current_->first - first;
@@ -100,8 +105,10 @@ class BandPipeline {
                                 [this, band = next_, first, count] { Fill(*band, first, count); });
     }
 
-    const BandReader& input_;
-    RasterConverter& converter_;
+    const BandSource& input_;
+    const BandConvert& convert_;
+    const BandProgress& progress_;
+    int given_ = 0;  // rows handed to the writer
     const RowOrder order_;
     const ChannelOrder channels_;
     const int bandRows_;
@@ -113,19 +120,45 @@ class BandPipeline {
 
 }  // namespace
 
-void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandReader& input,
-                    const std::filesystem::path& output, const ImageWriteOptions& options) {
+BandSource BandsOf(const BandReader& reader) {
+    return {reader.width(), reader.height(), reader.storedOrder(),
+            [&reader](int imageRow, int rows, Raster& band) {
+                reader.ReadRows(imageRow, rows, band, reader.storedOrder());
+            }};
+}
+
+BandSource BandsOf(const Raster& picture) {
+    return {picture.width, picture.height, ChannelOrder::kBGR,
+            [&picture](int imageRow, int rows, Raster& band) {
+                std::copy_n(picture.row(imageRow), picture.stride() * static_cast<size_t>(rows),
+                            band.row(0));
+            }};
+}
+
+void ConvertInBands(const BandSource& input, const BandConvert& convert,
+                    const std::filesystem::path& output, const ImageWriteOptions& options,
+                    const BandProgress& progress) {
     const std::optional<ImageFileType> type = ImageFileTypeFor(output);
     if (!type)
-        throw std::invalid_argument("ProcessInBands: " + output.string() + " names no image type");
-    RasterConverter converter(reg, setup, input.width(), input.height());
-    BandPipeline bands(input, converter, RowOrderOf(*type));
+        throw std::invalid_argument("ConvertInBands: " + output.string() + " names no image type");
+    BandPipeline bands(input, convert, RowOrderOf(*type), progress);
     // The writer is told the bands' byte order: nothing is turned round that the output keeps
     // the same way.
-    const ImageRows rows{input.width(), input.height(), [&bands](int y) { return bands.Row(y); },
+    const ImageRows rows{input.width, input.height, [&bands](int y) { return bands.Row(y); },
                          bands.channels()};
     WriteImageRows(rows, *type, output, options);
     bands.Finish();
+}
+
+void ProcessInBands(ColorRegisters& reg, const PipelineSetup& setup, const BandReader& input,
+                    const std::filesystem::path& output, const ImageWriteOptions& options) {
+    RasterConverter converter(reg, setup, input.width(), input.height());
+    ConvertInBands(
+        BandsOf(input),
+        [&converter](Raster& band, int rows, int imageRow, ChannelOrder order) {
+            converter.ConvertBand(band, rows, imageRow, order);
+        },
+        output, options);
     converter.Finish(reg);
 }
 

@@ -106,5 +106,47 @@ TEST(CliProcessStreamed, WritesTheBytesOfTheWholeImagePath) {
     }
 }
 
+// The rendered view and the proof at full size: a file read in bands gives the bytes (and the
+// proof the figures) the same picture gives when it is read whole, from a PNG.
+TEST(CliProcessStreamed, RenderedViewAndProofWriteWhatTheWholePictureGives) {
+    constexpr int kWidth = 1203, kHeight = 1100;  // more than one band
+    TempDir dir;
+    const Raster picture = RasterFromRgb(kWidth, kHeight, PatternRgb(kWidth, kHeight));
+    for (const char* name : {"in.tif", "in.bmp", "in.png"})
+        WriteImageFile(picture, dir / name, {});
+    const std::string printer = PrinterProfile().string();
+    struct Case {
+        std::vector<std::string> command;  // before the three file names
+        const char* input;
+        const char* output;
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {{"process"}, "in.tif", "out.tif", {"--view", "rendered"}},
+        {{"process"}, "in.tif", "out.bmp", {"--view", "rendered", "--intent", "1"}},
+        {{"process"}, "in.bmp", "out.png", {"--view", "rendered"}},
+        {{"proof"}, "in.tif", "out.tif", {"--intent", "1"}},
+        {{"proof"}, "in.bmp", "out.bmp", {"--gamut-warning", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command[0] + " " + c.input + " -> " + c.output);
+        ASSERT_TRUE(OpenBandReader(dir / c.input)) << "the input is not read in bands";
+        const auto run = [&](const char* input, const std::string& output) {
+            std::vector<std::string> args = c.command;
+            args.insert(args.end(),
+                        {printer, (dir / input).string(), (dir / output).string(), "--full-size"});
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const CliRun result = RunCli(dir, args);
+            EXPECT_EQ(result.status, 0) << result.err;
+            return result.err;
+        };
+        const std::string streamed = run(c.input, c.output);
+        const std::string whole = run("in.png", std::string("whole-") + c.output);
+        EXPECT_EQ(streamed, whole);
+        EXPECT_TRUE(ReadBytes(dir / c.output) ==
+                    ReadBytes(dir / (std::string("whole-") + c.output)));
+    }
+}
+
 }  // namespace
 }  // namespace huecast
