@@ -326,11 +326,15 @@ std::vector<MemoryResult> MeasureProcessMemory(const BenchData& data) {
     return results;
 }
 
-// Whole process at full size, file to file: an uncompressed 24 MP TIFF in and a TIFF out,
-// `huecast-cli process --full-size` against Little CMS's own `tificc` with the same profile as
-// input and output (A2B0 then B2A0), the median of the runs.
+// Whole runs at full size, file to file: an uncompressed 24 MP TIFF in and a TIFF out, a
+// command of huecast-cli against Little CMS's own `tificc` doing the same work on the same
+// picture, the median of the runs. The tester's paths are held against tificc's default
+// (precalculated) transform; the rendered view and the proof, which evaluate the tables as they
+// are, against tificc without precalculation (-c0), the same computation.
 struct WholeProcessResult {
-    const char* path;  // "CLUT" or "formula"
+    const char* path;  // "CLUT", "formula", "rendered view", "proof"
+    double speedTarget = 3;
+    double memoryTarget = 1.5;
     ChildRun huecast, tificc;
     bool tificcRan = false;
 };
@@ -339,6 +343,7 @@ std::vector<WholeProcessResult> MeasureWholeProcess(const BenchData& data) {
     const auto tiff = data.folder / "photo.tif";
     WriteImageFile(data.full, tiff, ImageWriteOptions{});
     const auto out = (data.folder / "out.tif").string();
+    const std::string profile = data.profile.string();
     const auto median = [](std::vector<ChildRun> runs) {
         std::sort(runs.begin(), runs.end(), [](auto& a, auto& b) { return a.seconds < b.seconds; });
         ChildRun m = runs[runs.size() / 2];
@@ -347,22 +352,47 @@ std::vector<WholeProcessResult> MeasureWholeProcess(const BenchData& data) {
         m.peakBytes = runs[runs.size() / 2].peakBytes;
         return m;
     };
+    struct Case {
+        const char* name;
+        std::vector<std::string> ours;    // after huecast-cli
+        std::vector<std::string> theirs;  // after tificc, before the files
+        double speedTarget, memoryTarget;
+    };
+    const Case cases[] = {
+        {"CLUT",
+         {"process", profile, tiff.string(), out, "--a2b", "clut", "--full-size"},
+         {"-i" + profile, "-o" + profile, "-t0"},
+         3,
+         1.5},
+        {"formula",
+         {"process", profile, tiff.string(), out, "--a2b", "none", "--b2a", "none", "--full-size"},
+         {"-i" + profile, "-o" + profile, "-t0"},
+         3,
+         1.5},
+        {"rendered view",
+         {"process", profile, tiff.string(), out, "--view", "rendered", "--full-size"},
+         {"-c0", "-i" + profile, "-o" + profile, "-t0"},
+         1.5,
+         1},
+        {"proof",
+         {"proof", profile, tiff.string(), out, "--full-size"},
+         {"-c0", "-i*sRGB", "-o*sRGB", "-p" + profile, "-t0", "-m1"},
+         1.5,
+         1},
+    };
     std::vector<WholeProcessResult> results;
-    const std::pair<const char*, std::vector<std::string>> paths[] = {
-        {"CLUT", {"--a2b", "clut"}}, {"formula", {"--a2b", "none", "--b2a", "none"}}};
-    for (const auto& [name, stages] : paths) {
-        WholeProcessResult r{name, {}, {}, false};
+    for (const Case& c : cases) {
+        WholeProcessResult r{c.name, c.speedTarget, c.memoryTarget, {}, {}, false};
         std::vector<ChildRun> ours, theirs;
         for (int run = 0; run < kRepetitions; ++run) {
-            std::vector<std::string> argv = {HUECAST_CLI, "process", data.profile.string(),
-                                             tiff.string(), out};
-            argv.insert(argv.end(), stages.begin(), stages.end());
-            argv.push_back("--full-size");
+            std::vector<std::string> argv = {HUECAST_CLI};
+            argv.insert(argv.end(), c.ours.begin(), c.ours.end());
             ours.push_back(RunChild(argv));
             try {
-                theirs.push_back(
-                    RunChild({"/usr/bin/tificc", "-i" + data.profile.string(),
-                              "-o" + data.profile.string(), "-t0", tiff.string(), out}));
+                std::vector<std::string> tificc = {"/usr/bin/tificc"};
+                tificc.insert(tificc.end(), c.theirs.begin(), c.theirs.end());
+                tificc.insert(tificc.end(), {tiff.string(), out});
+                theirs.push_back(RunChild(tificc));
             } catch (const std::exception&) {
             }
         }
@@ -439,21 +469,22 @@ void PrintTimeRow(const std::map<std::string, double>& seconds, const char* labe
 void PrintWholeProcessRows(const std::vector<WholeProcessResult>& whole) {
     for (const WholeProcessResult& w : whole) {
         if (!w.tificcRan) {
-            std::printf(
-                "Whole process, 24 MP TIFF to TIFF, %s path: %.2f s, %.1f MB; tificc not run\n",
-                w.path, w.huecast.seconds, w.huecast.peakBytes / 1e6);
+            std::printf("Whole run, 24 MP TIFF to TIFF, %s: %.2f s, %.1f MB; tificc not run\n",
+                        w.path, w.huecast.seconds, w.huecast.peakBytes / 1e6);
             continue;
         }
         const double speed = w.tificc.seconds / w.huecast.seconds;
         const double memory =
             static_cast<double>(w.huecast.peakBytes) / static_cast<double>(w.tificc.peakBytes);
         std::printf(
-            "Whole process, 24 MP TIFF to TIFF, %s path: %.2f s vs tificc %.2f s = %.2f x   target "
-            ">= 3 x: %s\n",
-            w.path, w.huecast.seconds, w.tificc.seconds, speed, Verdict(speed >= 3));
+            "Whole run, 24 MP TIFF to TIFF, %s: %.2f s vs tificc %.2f s = %.2f x   target "
+            ">= %g x: %s\n",
+            w.path, w.huecast.seconds, w.tificc.seconds, speed, w.speedTarget,
+            Verdict(speed >= w.speedTarget));
         std::printf(
-            "Peak memory, the same: %.1f MB vs tificc %.1f MB = %.2f x   target <= 1.5 x: %s\n",
-            w.huecast.peakBytes / 1e6, w.tificc.peakBytes / 1e6, memory, Verdict(memory <= 1.5));
+            "Peak memory, the same: %.1f MB vs tificc %.1f MB = %.2f x   target <= %g x: %s\n",
+            w.huecast.peakBytes / 1e6, w.tificc.peakBytes / 1e6, memory, w.memoryTarget,
+            Verdict(memory <= w.memoryTarget));
     }
 }
 

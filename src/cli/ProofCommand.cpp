@@ -108,10 +108,11 @@ int RunProof(const Args& given) {
     if (reader) {
         // A file whose rows can be read a band at a time is proofed so, and never held whole.
         const auto [print, from] = sides(reader->storedOrder());
+        ProofRows proof(from, print);
         ConvertInBands(
             BandsOf(*reader),
-            [&, &print = print, &from = from](Raster& band, int rows, int, ChannelOrder) {
-                figures.Add(ProofRows(from, print, band, rows));
+            [&](Raster& band, int rows, int, ChannelOrder) {
+                figures.Add(proof.Convert(band, rows));
             },
             out, ImageWriteOptions{});
     } else {
@@ -123,7 +124,7 @@ int RunProof(const Args& given) {
         if (!parsed.Has("--full-size"))
             image = FitIntoBox(image);
         const auto [print, from] = sides(ChannelOrder::kBGR);
-        figures = ProofRows(from, print, image, image.height);
+        figures = ProofRows(from, print).Convert(image, image.height);
         WriteImageFile(image, out, ImageWriteOptions{});
     }
     const double pixels = static_cast<double>(figures.pixels);

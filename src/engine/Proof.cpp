@@ -182,8 +182,11 @@ ProofPrinter::~ProofPrinter() = default;
 ProofPrinter::ProofPrinter(ProofPrinter&&) noexcept = default;
 ProofPrinter& ProofPrinter::operator=(ProofPrinter&&) noexcept = default;
 
-void ProofPrinter::Print(const Lab* intended, uint8_t* out, int count,
-                         ProofFigures& figures) const {
+double ProofPrinter::limit() const {
+    return state_->limit;
+}
+
+void ProofPrinter::Print(const Lab* intended, uint8_t* out, double* deltaE, int count) const {
     const State& s = *state_;
     Lab printed[kChunk];
     for (int done = 0; done < count; done += kChunk) {
@@ -193,13 +196,24 @@ void ProofPrinter::Print(const Lab* intended, uint8_t* out, int count,
         cmsDoTransform(s.printed.get(), want, printed, static_cast<cmsUInt32Number>(n));
         for (int x = 0; x < n; ++x) {
             const double dE = DeltaE2000(want[x], printed[x]);
-            figures.sumDeltaE += dE;
-            const bool outside = dE > s.limit;
-            figures.outOfGamut += outside ? 1 : 0;
-            if (outside && s.paint)
+            deltaE[done + x] = dE;
+            if (s.paint && dE > s.limit)
                 to[3 * x] = to[3 * x + 1] = to[3 * x + 2] = kGamutWarningGrey;
             else
                 s.screen->Encode(printed[x], to + 3 * x, s.bgr);
+        }
+    }
+}
+
+void ProofPrinter::Print(const Lab* intended, uint8_t* out, int count,
+                         ProofFigures& figures) const {
+    double deltaE[kChunk];
+    for (int done = 0; done < count; done += kChunk) {
+        const int n = std::min(kChunk, count - done);
+        Print(intended + done, out + 3 * static_cast<size_t>(done), deltaE, n);
+        for (int x = 0; x < n; ++x) {
+            figures.sumDeltaE += deltaE[x];
+            figures.outOfGamut += deltaE[x] > state_->limit ? 1 : 0;
         }
     }
     figures.pixels += count;
@@ -214,7 +228,7 @@ ProofFigures OverRows(int rows, const RowFn& row) {
     std::vector<ProofFigures> each(static_cast<size_t>(workers));
     ParallelFor(rows, 8, workers, [&](int64_t begin, int64_t end, int worker) {
         for (int64_t y = begin; y < end; ++y)
-            row(static_cast<int>(y), each[static_cast<size_t>(worker)]);
+            row(static_cast<int>(y), each[static_cast<size_t>(worker)], worker);
     });
     ProofFigures all;
     for (const ProofFigures& f : each)
@@ -224,13 +238,85 @@ ProofFigures OverRows(int rows, const RowFn& row) {
 
 }  // namespace
 
-ProofFigures ProofRows(const ProofSource& source, const ProofPrinter& printer, Raster& band,
-                       int rows) {
-    return OverRows(rows, [&](int y, ProofFigures& figures) {
-        std::vector<Lab> intended(static_cast<size_t>(band.width));
+// A direct-mapped table of colours met: a slot holds the last colour that hashed to it.
+struct ProofRows::Cache {
+    static constexpr int kBits = 18;
+    struct Slot {
+        uint32_t key = ~0u;  // red << 16 | green << 8 | blue of the pixel as given; ~0: empty
+        uint8_t shown[3]{};
+        double deltaE = 0;
+    };
+    std::vector<Slot> slots = std::vector<Slot>(size_t{1} << kBits);
+    // One row's colours not found, and where each pixel's result is.
+    std::vector<uint8_t> missing;
+    std::vector<Lab> intended;
+    std::vector<uint8_t> shown;
+    std::vector<double> deltaE;
+    std::vector<int> from;  // per pixel: the index of its result among the missing, or -1
+
+    static uint32_t Key(const uint8_t* p) {
+        return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    }
+    static size_t SlotOf(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kBits); }
+};
+
+ProofRows::ProofRows(const ProofSource& source, const ProofPrinter& printer)
+    : source_(source), printer_(printer) {}
+
+ProofRows::~ProofRows() = default;
+
+ProofFigures ProofRows::Convert(Raster& band, int rows) {
+    const int workers = HardwareWorkers();
+    while (static_cast<int>(caches_.size()) < workers)
+        caches_.push_back(std::make_unique<Cache>());
+    const double limit = printer_.limit();
+    return OverRows(rows, [&](int y, ProofFigures& figures, int worker) {
+        Cache& cache = *caches_[static_cast<size_t>(worker)];
+        const int width = band.width;
         uint8_t* row = band.row(y);
-        source.Intended(row, intended.data(), band.width);
-        printer.Print(intended.data(), row, band.width, figures);
+        cache.missing.clear();
+        cache.from.assign(static_cast<size_t>(width), -1);
+        int misses = 0;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = row + 3 * x;
+            const uint32_t key = Cache::Key(p);
+            // A pixel like the one before it takes its result, found or still to come.
+            if (x > 0 && key == Cache::Key(p - 3) && cache.from[static_cast<size_t>(x - 1)] >= 0) {
+                cache.from[static_cast<size_t>(x)] = cache.from[static_cast<size_t>(x - 1)];
+                continue;
+            }
+            const Cache::Slot& slot = cache.slots[Cache::SlotOf(key)];
+            if (slot.key == key) {
+                figures.sumDeltaE += slot.deltaE;
+                figures.outOfGamut += slot.deltaE > limit ? 1 : 0;
+                std::copy_n(slot.shown, 3, row + 3 * x);
+                continue;
+            }
+            cache.from[static_cast<size_t>(x)] = misses++;
+            cache.missing.insert(cache.missing.end(), p, p + 3);
+        }
+        cache.intended.resize(static_cast<size_t>(misses));
+        cache.shown.resize(3 * static_cast<size_t>(misses));
+        cache.deltaE.resize(static_cast<size_t>(misses));
+        source_.Intended(cache.missing.data(), cache.intended.data(), misses);
+        printer_.Print(cache.intended.data(), cache.shown.data(), cache.deltaE.data(), misses);
+        for (int i = 0; i < misses; ++i) {
+            const uint8_t* p = cache.missing.data() + 3 * i;
+            Cache::Slot& slot = cache.slots[Cache::SlotOf(Cache::Key(p))];
+            slot.key = Cache::Key(p);
+            std::copy_n(cache.shown.data() + 3 * i, 3, slot.shown);
+            slot.deltaE = cache.deltaE[static_cast<size_t>(i)];
+        }
+        for (int x = 0; x < width; ++x) {
+            const int i = cache.from[static_cast<size_t>(x)];
+            if (i < 0)
+                continue;
+            const double dE = cache.deltaE[static_cast<size_t>(i)];
+            figures.sumDeltaE += dE;
+            figures.outOfGamut += dE > limit ? 1 : 0;
+            std::copy_n(cache.shown.data() + 3 * static_cast<size_t>(i), 3, row + 3 * x);
+        }
+        figures.pixels += width;
     });
 }
 
@@ -251,7 +337,7 @@ ProofResult PrintIntended(const ProofPrinter& printer, const std::vector<Lab>& i
     result.picture.Reset(width, height, 0);
     if (result.picture.empty())
         return result;
-    const ProofFigures figures = OverRows(height, [&](int y, ProofFigures& f) {
+    const ProofFigures figures = OverRows(height, [&](int y, ProofFigures& f, int) {
         printer.Print(intended.data() + static_cast<size_t>(y) * static_cast<size_t>(width),
                       result.picture.row(y), width, f);
     });

@@ -69,15 +69,34 @@ class ProofPrinter {
     // `count` intended colours as printed, on the screen in `out`, the figures added to
     // `figures`.
     void Print(const Lab* intended, uint8_t* out, int count, ProofFigures& figures) const;
+    // The same with each colour's CIEDE2000 in `deltaE` instead of the figures.
+    void Print(const Lab* intended, uint8_t* out, double* deltaE, int count) const;
+    double limit() const;  // above it a colour is out of gamut
 
   private:
     struct State;
     std::unique_ptr<State> state_;
 };
 
-// Rows [0, rows) of `band` proofed in place, over the cores.
-ProofFigures ProofRows(const ProofSource& source, const ProofPrinter& printer, Raster& band,
-                       int rows);
+// Proofs rows of pictures in place, over the cores. Each core keeps the colours it has met with
+// what they print as, so a colour that comes again (photographs repeat theirs many times) is
+// looked up, not computed: the bytes and figures are those of ProofSource and ProofPrinter.
+class ProofRows {
+  public:
+    ProofRows(const ProofSource& source, const ProofPrinter& printer);
+    ~ProofRows();
+    ProofRows(const ProofRows&) = delete;
+    ProofRows& operator=(const ProofRows&) = delete;
+
+    // Rows [0, rows) of `band`, in the order the source and printer were made for.
+    ProofFigures Convert(Raster& band, int rows);
+
+  private:
+    struct Cache;
+    const ProofSource& source_;
+    const ProofPrinter& printer_;
+    std::vector<std::unique_ptr<Cache>> caches_;  // one per worker
+};
 
 // A whole picture's intended colours (ProofSource::Intended), over the cores; and the picture
 // they make through `printer`, over the cores, in BGR order.

@@ -105,6 +105,35 @@ TEST(Proof, AgreesWithLittleCmsAlongTheWholeWay) {
     }
 }
 
+// Rows proofed with the colours met kept give the bytes and figures of the whole way: a picture
+// whose colours repeat along rows, down columns and across slots of the table.
+TEST(Proof, RowsThatKeepTheColoursMetGiveWhatTheWholeWayGives) {
+    const std::vector<uint8_t> printer = ReadBytes(kPrinter);
+    Raster picture;
+    picture.Reset(311, 203, 0);
+    std::mt19937 random(11);
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            uint8_t* p = picture.row(y) + 3 * x;
+            const bool repeat = x > 0 && random() % 3 == 0;
+            for (int c = 0; c < 3; ++c)
+                p[c] = repeat ? p[c - 3] : static_cast<uint8_t>(random() % 40 * 6);
+        }
+    const ProofResult whole = ProofPicture(printer, {}, 0, 3.0, picture);
+    const ProofPrinter print(printer, 0, 3.0);
+    const ProofSource source({}, 0);
+    ProofRows rows(source, print);
+    Raster top = picture, again = picture;
+    ProofFigures figures = rows.Convert(top, picture.height);
+    EXPECT_EQ(top.bytes, whole.picture.bytes);
+    EXPECT_EQ(figures.outOfGamut, whole.outOfGamut);
+    EXPECT_NEAR(figures.meanDeltaE(), whole.meanDeltaE, 1e-9);
+    EXPECT_GT(figures.outOfGamut, 0);
+    figures = rows.Convert(again, picture.height);  // every colour met before
+    EXPECT_EQ(again.bytes, whole.picture.bytes);
+    EXPECT_NEAR(figures.meanDeltaE(), whole.meanDeltaE, 1e-9);
+}
+
 TEST(Proof, ASourceLittleCmsCannotOpenIsRefused) {
     const std::vector<uint8_t> printer = ReadBytes(kPrinter);
     try {
