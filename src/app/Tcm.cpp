@@ -1,5 +1,7 @@
 #include "app/Tcm.h"
 
+#include "app/FullSizeSave.h"
+
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -198,6 +200,7 @@ void Tcm::BuildMenu() {
     FillRecentMenu();
     AddAction(file, "Save1", "Save", &Tcm::Save1Click)->setShortcut(QKeySequence("Ctrl+S"));
     AddAction(file, "SaveImage1", "Save Image...", &Tcm::SaveImage1Click);
+    AddAction(file, "SaveImageFull1", "Save Image at Full Size...", &Tcm::SaveImageFull1Click);
     file->addSeparator();
     QAction* quit = AddAction(file, "Quit1", "Quit", &Tcm::Quit1Click);
     quit->setShortcut(QKeySequence("Ctrl+Q"));
@@ -644,6 +647,38 @@ void Tcm::SaveImage1Click() {
             return;
         const BusyCursor busy;
         WriteImageFile(picture, *path, ImageWriteOptions{});
+    });
+}
+
+void Tcm::SaveImageFull1Click() {
+    RunCommand(*context_.toolkit, this, activity::kSavingImage, [this] {
+        Workspace& ws = context_.workspace;
+        if (ws.source.empty())
+            return context_.toolkit->ShowMessage(msg::kNoImageToSave);
+        // The view PROCESS shows, over the picture as it was read.
+        if (Processview->currentIndex() == 1) {
+            if (!ProfileLoaded(*ws.profile))
+                return context_.toolkit->ShowMessage("No profile loaded: nothing to render");
+            std::optional<RenderedView> view;
+            try {
+                view.emplace(CurrentProfileBytes(*ws.profile), Processintent->currentIndex());
+            } catch (const EngineError& e) {
+                throw DetailedError(e.what(), "Profile: " + ws.profilePath);
+            }
+            return SaveFullSize(context_, [&view](Raster& band, int rows, int, ChannelOrder) {
+                view->RenderRows(band, rows);
+            });
+        }
+        WarnIfStagesMissTables(true);
+        // The pixel test's registers stay as they are: the run works on a copy.
+        ColorRegisters registers = ws.registers;
+        RasterConverter converter(registers,
+                                  {ws.profile->a2b, A2BStages(), ws.profile->b2a, B2AStages()},
+                                  ws.source.width, ws.source.height);
+        SaveFullSize(context_,
+                     [&converter](Raster& band, int rows, int imageRow, ChannelOrder order) {
+                         converter.ConvertBand(band, rows, imageRow, order);
+                     });
     });
 }
 

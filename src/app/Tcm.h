@@ -46,7 +46,8 @@ class Tcm : public QMainWindow {
     // Before unsaved edits would go (close, quit, another load): Save, Discard or Cancel. True
     // when the caller may go on.
     bool ConfirmUnsavedEdits(const char* before);
-    void SaveImage1Click();  // File > Save Image...
+    void SaveImage1Click();      // File > Save Image...
+    void SaveImageFull1Click();  // File > Save Image at Full Size...
     void Quit1Click();
     void a2bin1Click();
     void a2bout1Click();

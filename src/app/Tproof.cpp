@@ -4,7 +4,10 @@
 #include <QHBoxLayout>
 #include <cstdio>
 
+#include "app/CommandGuard.h"
+#include "app/FullSizeSave.h"
 #include "app/Tcm.h"
+#include "common/Messages.h"
 #include "engine/Proof.h"
 #include "imagefile/LoadImage.h"
 #include "report/RoundTrip.h"
@@ -22,6 +25,8 @@ Tproof::Tproof(AppContext& context) : context_(context) {
     Status = new QLabel(this);
     Status->setObjectName("Status");
     Status->setWordWrap(true);
+    SaveFull = new QPushButton("Save at full size...", this);
+    SaveFull->setObjectName("SaveFull");
     Image1 = new ImageControl(this, kDisplayBox, kDisplayBox);
     Image1->setObjectName("Image1");
     Image1->setFixedSize(kDisplayBox, kDisplayBox);
@@ -30,12 +35,45 @@ Tproof::Tproof(AppContext& context) : context_(context) {
     choices->addWidget(Intent);
     choices->addWidget(Warning);
     choices->addStretch();
+    choices->addWidget(SaveFull);
     auto* layout = new QGridLayout(this);
     layout->addLayout(choices, 0, 0);
     layout->addWidget(Status, 1, 0);
     layout->addWidget(Image1, 2, 0);
     connect(Intent, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
     connect(Warning, &QCheckBox::toggled, this, [this] { Refresh(); });
+    connect(SaveFull, &QPushButton::clicked, this, [this] { SaveFullClick(); });
+}
+
+void Tproof::SaveFullClick() {
+    RunCommand(*context_.toolkit, this, activity::kSavingImage, [this] {
+        const Workspace& ws = context_.workspace;
+        if (ws.source.empty())
+            return context_.toolkit->ShowMessage(msg::kNoImageToSave);
+        if (!ProfileLoaded(*ws.profile))
+            return context_.toolkit->ShowMessage("No profile loaded: nothing to proof");
+        const int intent = Intent->currentIndex();
+        std::optional<ProofPrinter> printer;
+        try {
+            printer.emplace(
+                CurrentProfileBytes(*ws.profile), intent,
+                Warning->isChecked() ? std::optional(kDefaultGamutWarning) : std::nullopt);
+        } catch (const EngineError& e) {
+            throw DetailedError(e.what(), "Profile: " + ws.profilePath);
+        }
+        // As the window shows it: the picture's own profile, or sRGB when it has none or it
+        // cannot be used.
+        std::optional<ProofSource> source;
+        try {
+            source.emplace(ws.sourceProfile, intent);
+        } catch (const EngineError&) {
+            source.emplace(std::vector<uint8_t>{}, intent);
+        }
+        ProofRows rows(*source, *printer);
+        SaveFullSize(context_, [&rows](Raster& band, int count, int, ChannelOrder) {
+            rows.Convert(band, count);
+        });
+    });
 }
 
 void Tproof::Refresh() {

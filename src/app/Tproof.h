@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -27,10 +28,13 @@ class Tproof : public QWidget {
     // The same through `profile` instead of the current tables: the generator's controls as
     // they would build.
     void RefreshWith(const std::vector<uint8_t>& profile);
+    // "Save at full size...": the picture as read, through the current tables.
+    void SaveFullClick();
 
-    QComboBox* Intent;   // 0 perceptual at start, 1 colorimetric, 2 saturation
-    QCheckBox* Warning;  // paint what the printer misses by more than 2 CIEDE2000 grey
-    QLabel* Status;      // how much is out of gamut, the mean difference, or why nothing shows
+    QComboBox* Intent;      // 0 perceptual at start, 1 colorimetric, 2 saturation
+    QCheckBox* Warning;     // paint what the printer misses by more than 2 CIEDE2000 grey
+    QLabel* Status;         // how much is out of gamut, the mean difference, or why nothing shows
+    QPushButton* SaveFull;  // the loaded picture as it will print, at full size, to a file
     ImageControl* Image1;
 
   private:

@@ -13,6 +13,7 @@ namespace {
 // memory next to the picture.
 constexpr size_t kBandBytes = size_t{4} << 20;
 constexpr int kMinBandRows = 16;
+constexpr int kProgressRows = 32;  // the progress is told at least this often, and at each band
 
 int BandRowsFor(int width, int height) {
     const size_t stride = static_cast<size_t>(width) * 3;
@@ -47,9 +48,10 @@ class BandPipeline {
     // row outside the band in hand is the first of the next band, read ahead unless the writer
     // has just begun.
     const uint8_t* Row(int y) {
+        if (progress_ && (given_ % kProgressRows == 0 || !current_->Holds(y)) &&
+            !progress_(given_, input_.height))
+            throw RunCancelled();
         if (!current_->Holds(y)) {
-            if (progress_ && !progress_(given_, input_.height))
-                throw RunCancelled();
             bool ready = false;
             if (ahead_.valid()) {
                 ahead_.get();  // rethrows the reader's or the converter's failure

@@ -28,8 +28,8 @@ BandSource BandsOf(const Raster& picture);  // `picture` must outlive the result
 // byte order is `order`. Bands come in the writer's order, one at a time.
 using BandConvert = std::function<void(Raster& band, int rows, int imageRow, ChannelOrder order)>;
 
-// Told, on the writer's thread, how many rows the writer has been given each time it starts on
-// a new band; false stops the run.
+// Told, on the writer's thread, how many rows the writer has been given, every few rows and
+// each time it starts on a new band; false stops the run.
 using BandProgress = std::function<bool(int rowsDone, int height)>;
 
 // The user stopped a run: nothing was written, the destination is as it was.
