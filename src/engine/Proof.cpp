@@ -10,6 +10,7 @@
 
 #include "common/ParallelFor.h"
 #include "engine/CheckedProfile.h"
+#include "engine/ColourCache.h"
 #include "engine/DeltaE2000.h"
 
 namespace huecast {
@@ -238,26 +239,15 @@ ProofFigures OverRows(int rows, const RowFn& row) {
 
 }  // namespace
 
-// A direct-mapped table of colours met: a slot holds the last colour that hashed to it.
 struct ProofRows::Cache {
-    static constexpr int kBits = 18;
-    struct Slot {
-        uint32_t key = ~0u;  // red << 16 | green << 8 | blue of the pixel as given; ~0: empty
-        uint8_t shown[3]{};
-        double deltaE = 0;
+    struct Value {
+        uint8_t shown[3];
+        double deltaE;
     };
-    std::vector<Slot> slots = std::vector<Slot>(size_t{1} << kBits);
-    // One row's colours not found, and where each pixel's result is.
-    std::vector<uint8_t> missing;
+    ColourCache<Value> colours;
     std::vector<Lab> intended;
     std::vector<uint8_t> shown;
     std::vector<double> deltaE;
-    std::vector<int> from;  // per pixel: the index of its result among the missing, or -1
-
-    static uint32_t Key(const uint8_t* p) {
-        return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    }
-    static size_t SlotOf(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kBits); }
 };
 
 ProofRows::ProofRows(const ProofSource& source, const ProofPrinter& printer)
@@ -272,51 +262,25 @@ ProofFigures ProofRows::Convert(Raster& band, int rows) {
     const double limit = printer_.limit();
     return OverRows(rows, [&](int y, ProofFigures& figures, int worker) {
         Cache& cache = *caches_[static_cast<size_t>(worker)];
-        const int width = band.width;
-        uint8_t* row = band.row(y);
-        cache.missing.clear();
-        cache.from.assign(static_cast<size_t>(width), -1);
-        int misses = 0;
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = row + 3 * x;
-            const uint32_t key = Cache::Key(p);
-            // A pixel like the one before it takes its result, found or still to come.
-            if (x > 0 && key == Cache::Key(p - 3) && cache.from[static_cast<size_t>(x - 1)] >= 0) {
-                cache.from[static_cast<size_t>(x)] = cache.from[static_cast<size_t>(x - 1)];
-                continue;
+        const auto convert = [&](const uint8_t* pixels, int count, Cache::Value* values) {
+            const auto n = static_cast<size_t>(count);
+            cache.intended.resize(n);
+            cache.shown.resize(3 * n);
+            cache.deltaE.resize(n);
+            source_.Intended(pixels, cache.intended.data(), count);
+            printer_.Print(cache.intended.data(), cache.shown.data(), cache.deltaE.data(), count);
+            for (size_t i = 0; i < n; ++i) {
+                std::copy_n(cache.shown.data() + 3 * i, 3, values[i].shown);
+                values[i].deltaE = cache.deltaE[i];
             }
-            const Cache::Slot& slot = cache.slots[Cache::SlotOf(key)];
-            if (slot.key == key) {
-                figures.sumDeltaE += slot.deltaE;
-                figures.outOfGamut += slot.deltaE > limit ? 1 : 0;
-                std::copy_n(slot.shown, 3, row + 3 * x);
-                continue;
-            }
-            cache.from[static_cast<size_t>(x)] = misses++;
-            cache.missing.insert(cache.missing.end(), p, p + 3);
-        }
-        cache.intended.resize(static_cast<size_t>(misses));
-        cache.shown.resize(3 * static_cast<size_t>(misses));
-        cache.deltaE.resize(static_cast<size_t>(misses));
-        source_.Intended(cache.missing.data(), cache.intended.data(), misses);
-        printer_.Print(cache.intended.data(), cache.shown.data(), cache.deltaE.data(), misses);
-        for (int i = 0; i < misses; ++i) {
-            const uint8_t* p = cache.missing.data() + 3 * i;
-            Cache::Slot& slot = cache.slots[Cache::SlotOf(Cache::Key(p))];
-            slot.key = Cache::Key(p);
-            std::copy_n(cache.shown.data() + 3 * i, 3, slot.shown);
-            slot.deltaE = cache.deltaE[static_cast<size_t>(i)];
-        }
-        for (int x = 0; x < width; ++x) {
-            const int i = cache.from[static_cast<size_t>(x)];
-            if (i < 0)
-                continue;
-            const double dE = cache.deltaE[static_cast<size_t>(i)];
-            figures.sumDeltaE += dE;
-            figures.outOfGamut += dE > limit ? 1 : 0;
-            std::copy_n(cache.shown.data() + 3 * static_cast<size_t>(i), 3, row + 3 * x);
-        }
-        figures.pixels += width;
+        };
+        const auto use = [&](const Cache::Value& value, uint8_t* pixel) {
+            figures.sumDeltaE += value.deltaE;
+            figures.outOfGamut += value.deltaE > limit ? 1 : 0;
+            std::copy_n(value.shown, 3, pixel);
+        };
+        ThroughCache(band.row(y), band.width, cache.colours, convert, use);
+        figures.pixels += band.width;
     });
 }
 

@@ -26,6 +26,7 @@ class RenderedView {
 
     // `output` (which may be `input`) takes the rendered picture; the rows are shared out over
     // the cores.
+    // Each core keeps the colours it has met, from call to call: one call at a time.
     void Render(const Raster& input, Raster& output) const;
     // Rows [0, rows) of `band` in place, in the order the view was made for, over the cores.
     void RenderRows(Raster& band, int rows) const;

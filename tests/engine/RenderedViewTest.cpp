@@ -53,9 +53,12 @@ TEST(RenderedView, IsLittleCmsRoundTripOfTheIntentPixelByPixel) {
     const Raster picture = RasterFromRgb(96, 64, PatternRgb(96, 64));
     for (int intent : {0, 1, 2}) {
         SCOPED_TRACE(intent);
-        Raster rendered;
-        RenderedView(bytes, intent).Render(picture, rendered);
+        Raster rendered, again;
+        const RenderedView view(bytes, intent);
+        view.Render(picture, rendered);
         const Raster reference = LittleCmsRoundTrip(bytes, intent, picture);
+        view.Render(picture, again);  // every colour met before, and kept
+        EXPECT_EQ(again, rendered);
         const auto [count, largest] = Differences(rendered, reference);
         EXPECT_LE(count, picture.bytes.size() / 1000) << "within 1 on 99.9 %";
         EXPECT_LE(largest, 2);
