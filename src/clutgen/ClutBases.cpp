@@ -58,35 +58,35 @@ struct Curve {
 };
 
 Curve InCurve(const LutRecord& r, int ch) {
-    return {&r.inTable[ch], r.inEntries, r.lutType == 2 ? 65535.0 : 255.0};
+    return {&r.inTable[ch], r.inEntries, r.FullScale()};
 }
 Curve OutCurve(const LutRecord& r, int ch) {
-    return {&r.outTable[ch], r.outEntries, r.lutType == 2 ? 65535.0 : 255.0};
+    return {&r.outTable[ch], r.outEntries, r.FullScale()};
 }
 
 // The PCS colour a B2A tag's input value u (0..1 per channel) stands for, as Lab: the v2 Lab
 // encoding of lut16, the 8-bit one of lut8, XYZ in 1.15 fixed point where the PCS is XYZ.
-Lab PcsOfInput(const std::array<double, 3>& u, int lutType, bool xyz) {
+Lab PcsOfInput(const std::array<double, 3>& u, LabEncoding encoding, bool xyz) {
     if (xyz) {
         const cmsCIEXYZ value{u[0] * 65535 / 32768, u[1] * 65535 / 32768, u[2] * 65535 / 32768};
         cmsCIELab lab;
         cmsXYZ2Lab(cmsD50_XYZ(), &lab, &value);
         return {lab.L, lab.a, lab.b};
     }
-    if (lutType == 2)
+    if (encoding == LabEncoding::kLegacySixteenBit)
         return {u[0] * 65535 / 652.80, u[1] * 65535 / 256 - 128, u[2] * 65535 / 256 - 128};
     return {u[0] * 100, u[1] * 255 - 128, u[2] * 255 - 128};
 }
 
 // The inverse: the tag's input value for a Lab colour.
-std::array<double, 3> InputOfPcs(const Lab& lab, int lutType, bool xyz) {
+std::array<double, 3> InputOfPcs(const Lab& lab, LabEncoding encoding, bool xyz) {
     if (xyz) {
         const cmsCIELab value{lab[0], lab[1], lab[2]};
         cmsCIEXYZ x;
         cmsLab2XYZ(cmsD50_XYZ(), &x, &value);
         return {x.X * 32768 / 65535, x.Y * 32768 / 65535, x.Z * 32768 / 65535};
     }
-    if (lutType == 2)
+    if (encoding == LabEncoding::kLegacySixteenBit)
         return {lab[0] * 652.80 / 65535, (lab[1] + 128) * 256 / 65535,
                 (lab[2] + 128) * 256 / 65535};
     return {lab[0] / 100, (lab[1] + 128) / 255, (lab[2] + 128) / 255};
@@ -176,7 +176,7 @@ struct B2AInput {
 
     // The CLUT grid position (0..1 per input) that `lab` is looked up at.
     std::array<double, 3> Position(const Lab& lab) const {
-        std::array<double, 3> u = InputOfPcs(lab, b2a.lutType, xyz);
+        std::array<double, 3> u = InputOfPcs(lab, b2a.PcsEncoding(), xyz);
         if (withMatrix)
             u = Apply(matrix, u);
         for (int ch = 0; ch < 3; ++ch)
@@ -192,7 +192,7 @@ struct B2AInput {
             u[ch] = InCurve(b2a, ch).Inverse(static_cast<double>(index[ch]) / (n - 1));
         if (withMatrix)
             u = Apply(inverse, u);
-        return PcsOfInput(u, b2a.lutType, xyz);
+        return PcsOfInput(u, b2a.PcsEncoding(), xyz);
     }
 };
 
@@ -221,7 +221,7 @@ std::array<double, 3> ClutAt(const LutRecord& r, const std::array<double, 3>& po
 
 // The CLUT output that the tag's output tables turn into `device`.
 std::array<uint16_t, 3> NodeFor(const LutRecord& b2a, const Device& device) {
-    const double full = b2a.lutType == 2 ? 65535.0 : 255.0;
+    const double full = b2a.FullScale();
     std::array<uint16_t, 3> node{};
     for (int ch = 0; ch < 3; ++ch)
         node[ch] = static_cast<uint16_t>(
@@ -456,7 +456,7 @@ std::optional<std::string> BuildB2AClutOnBase(BuildBase base, const std::vector<
     std::optional<DeviceSamples> samples;
     if (base == BuildBase::kDevice)
         samples.emplace(*tags);
-    const double full = b2a.lutType == 2 ? 65535.0 : 255.0;
+    const double full = b2a.FullScale();
 
     // Each node depends only on its indices and the tables as loaded, so the cores share the b
     // planes out and the record is written once every node is done. The profile base samples

@@ -15,8 +15,8 @@
 namespace huecast {
 namespace {
 
-std::string UnsupportedClutText(int lutType) {
-    return "CLUT type " + std::to_string(lutType) + " not supported";
+std::string UnsupportedClutText(const LutRecord& record) {
+    return "CLUT type " + std::to_string(record.TypeNumber()) + " not supported";
 }
 
 }  // namespace
@@ -57,9 +57,9 @@ std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSett
 
 bool BuildB2AClut(ColorRegisters& reg, ProfileStore& store, const GeneratorSettings& settings,
                   const HueTables& tables, MessageSink& messages) {
-    if (store.b2a.lutType != 2) {
+    if (!store.b2a.BuildableClut()) {
         const std::string why = WhyRecordIsEmpty(store, "B2A0");
-        messages.ShowMessage(UnsupportedClutText(store.b2a.lutType) +
+        messages.ShowMessage(UnsupportedClutText(store.b2a) +
                              (why.empty() ? "" : " (" + why + ")"));
         return false;
     }
@@ -68,8 +68,8 @@ bool BuildB2AClut(ColorRegisters& reg, ProfileStore& store, const GeneratorSetti
 
 bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& settings,
                   const HueTables& tables, MessageSink& messages) {
-    if (b2a.lutType != 2) {
-        messages.ShowMessage(UnsupportedClutText(b2a.lutType));
+    if (!b2a.BuildableClut()) {
+        messages.ShowMessage(UnsupportedClutText(b2a));
         return false;
     }
     const int n = std::clamp(b2a.gridPoints, 0, kGridCapacity);

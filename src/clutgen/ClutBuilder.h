@@ -20,9 +20,10 @@ std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSett
                                         int k);
 
 // Fills the B2A record's CLUT, the nodes shared out over the cores. A record that is not 16-bit
-// gets the message "CLUT type <lutType> not supported" and stays as it is (returns false). One grid
-// point or a gamma of 0 throws HueCastError "Floating point division by zero" before anything is
-// written. Only the CLUT changes; the registers end as the last node leaves them.
+// gets the message "CLUT type <n> not supported" (n the record's type number) and stays as it is
+// (returns false). One grid point or a gamma of 0 throws HueCastError "Floating point division by
+// zero" before anything is written. Only the CLUT changes; the registers end as the last node
+// leaves them.
 bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& settings,
                   const HueTables& tables, MessageSink& messages);
 

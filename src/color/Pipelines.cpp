@@ -13,7 +13,7 @@ double Element(const LutRecord& record, int k, int j) {
 }
 
 bool HasMatrix(const LutRecord& record) {
-    return record.lutType != 0;
+    return record.Decoded();
 }
 
 // Device values taken as plain numbers 0..65535; sums wrap modulo 65536 instead of clamping.
@@ -39,7 +39,7 @@ void A2BClutStage(ColorRegisters& reg, const LutRecord& a2b) {
     const auto [iR, iG, iB] = A2BClutIndices(reg, a2b);
     const uint16_t e0 = a2b.clut[0][iB][iG][iR], e1 = a2b.clut[1][iB][iG][iR],
                    e2 = a2b.clut[2][iB][iG][iR];
-    if (a2b.lutType == 2)
+    if (a2b.SixteenBitValues())
         reg.LabVal = {DecodeL16(e0), DecodeAb16(e1), DecodeAb16(e2)};
     else
         reg.LabVal = {DecodeL8(e0), DecodeAb8(e1), DecodeAb8(e2)};
@@ -77,7 +77,7 @@ void B2AMatrixStage(ColorRegisters& reg, const LutRecord& b2a) {
 
 // 16-bit records only: the lower end of P2 is clamped to -100, then the nearest node is read.
 void B2AClutStage(ColorRegisters& reg, const LutRecord& b2a) {
-    if (b2a.lutType != 2 || b2a.gridPoints <= 0)
+    if (!b2a.HasSixteenBitClut())
         return;
     if (reg.PCSVal[2] < -100)
         reg.PCSVal[2] = -100;
@@ -99,7 +99,7 @@ void RunA2BStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stage
     else
         A2BEmptyClutStage(reg);
     if (stages.outTable)
-        PcsTableStage(reg.PCSVal, a2b.outTable, a2b.outEntries, a2b.lutType);
+        PcsTableStage(reg.PCSVal, a2b.outTable, a2b.outEntries, a2b.SixteenBitValues());
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void RunA2BDeviceStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches
     if (stages.matrix && HasMatrix(a2b))
         A2BMatrixStage(reg, a2b);
     if (stages.inTable)
-        DeviceTableStage(reg.DevRGB, a2b.inTable, a2b.inEntries, a2b.lutType);
+        DeviceTableStage(reg.DevRGB, a2b.inTable, a2b.inEntries, a2b.EightBitValues());
 }
 
 int A2BClutNode(const ColorRegisters& reg, const LutRecord& a2b) {
@@ -129,7 +129,7 @@ void RunB2APcsStages(ColorRegisters& reg, const LutRecord& b2a, StageSwitches st
     if (stages.matrix && HasMatrix(b2a))
         B2AMatrixStage(reg, b2a);
     if (stages.inTable)
-        PcsTableStage(reg.PCSVal, b2a.inTable, b2a.inEntries, b2a.lutType);
+        PcsTableStage(reg.PCSVal, b2a.inTable, b2a.inEntries, b2a.SixteenBitValues());
 }
 
 void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
@@ -139,7 +139,7 @@ void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
     else
         B2AClutStage(reg, b2a);
     if (stages.outTable)
-        DeviceTableStage(reg.DevRGB, b2a.outTable, b2a.outEntries, b2a.lutType);
+        DeviceTableStage(reg.DevRGB, b2a.outTable, b2a.outEntries, b2a.EightBitValues());
 }
 
 bool StagesMissTheirTables(const LutRecord& record, StageSwitches stages) {

@@ -91,7 +91,7 @@ uint32_t ConvertColor(ColorRegisters& reg, const PipelineSetup& setup,
 
 bool ResultFollowsA2BNode(const PipelineSetup& setup) {
     return setup.a2bStages.clut && setup.a2b.gridPoints > 0 &&
-           (!setup.b2aStages.clut || (setup.b2a.lutType == 2 && setup.b2a.gridPoints > 0));
+           (!setup.b2aStages.clut || setup.b2a.HasSixteenBitClut());
 }
 
 bool ResultIsFormulaBytes(const PipelineSetup& setup) {

@@ -22,7 +22,7 @@ std::string JoinWithAnd(const std::vector<std::string>& words) {
 std::string RecordLine(const ProfileStore& store, const LutRecord& record, const char* signature,
                        const char* pipeline, StageSwitches stages, bool a2b) {
     std::vector<std::string> lacks, passing;
-    if (stages.matrix && record.lutType == 0) {
+    if (stages.matrix && !record.Decoded()) {
         lacks.push_back("matrix");
         passing.push_back("matrix");
     }
@@ -31,7 +31,7 @@ std::string RecordLine(const ProfileStore& store, const LutRecord& record, const
         passing.push_back("in table");
     }
     // The B2A CLUT stage reads only a 16-bit CLUT.
-    const bool clutMissing = record.gridPoints <= 0 || (!a2b && record.lutType != 2);
+    const bool clutMissing = a2b ? !record.HasClut() : !record.HasSixteenBitClut();
     const bool zeroNode = stages.clut && clutMissing && a2b;
     if (stages.clut && clutMissing) {
         lacks.push_back(record.gridPoints <= 0 ? "CLUT" : "16-bit CLUT");

@@ -5,13 +5,13 @@
 namespace huecast {
 
 void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable, 3>& tables,
-                      int32_t count, int32_t lutType) {
+                      int32_t count, bool eightBitValues) {
     if (count <= 0)
         return;
     const int last = count - 1;
     for (int ch = 0; ch < 3; ++ch) {
         const unsigned v = values[ch];
-        if (lutType == 1) {
+        if (eightBitValues) {
             const int index = std::min<int>(v >> 8, last);
             values[ch] = static_cast<uint16_t>(tables[ch][index] << 8);
         } else {
@@ -23,10 +23,10 @@ void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable
 }
 
 void PcsTableStage(std::array<double, 3>& values, const std::array<LutTable, 3>& tables,
-                   int32_t count, int32_t lutType) {
+                   int32_t count, bool sixteenBitValues) {
     if (count <= 0)
         return;
-    const bool wide = lutType == 2;
+    const bool wide = sixteenBitValues;
     const double span = wide ? count - 1 : 255;  // index scale
     const double full = wide ? 65536 : 255;      // entry scale
     values[0] = tables[0][NearestIndex(values[0] / 100 * span, count)] / full * 100;

@@ -9,15 +9,16 @@
 
 namespace huecast {
 
-// Device side (A2B input tables, B2A output tables): the 8-bit path only for lutType 1, which
-// indexes by the high byte and widens the entry by 8 bits; otherwise index v / (65536 / n).
+// Device side (A2B input tables, B2A output tables): the 8-bit path only for a lut8 record's
+// tables, which indexes by the high byte and widens the entry by 8 bits; otherwise index
+// v / (65536 / n).
 void DeviceTableStage(std::array<uint16_t, 3>& values, const std::array<LutTable, 3>& tables,
-                      int32_t count, int32_t lutType);
+                      int32_t count, bool eightBitValues);
 
 // Connection-space side (A2B output tables, B2A input tables), reading the values with the
-// L*a*b* ranges L 0..100, a and b -100..100: the 16-bit path only for lutType 2.
+// L*a*b* ranges L 0..100, a and b -100..100: the 16-bit path only for 16-bit values.
 void PcsTableStage(std::array<double, 3>& values, const std::array<LutTable, 3>& tables,
-                   int32_t count, int32_t lutType);
+                   int32_t count, bool sixteenBitValues);
 
 // round(x), halves to even, brought within 0..count-1 (0 for not-a-number); count > 0. Inside
 // the range x >= 0, so the conversion to int is the floor: no library call for each lookup.

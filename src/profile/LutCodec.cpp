@@ -13,7 +13,7 @@ namespace {
 constexpr int kHeaderBytes = 48;  // type, reserved, channel and grid counts, padding, matrix
 
 void ClearCounts(LutRecord& record) {
-    record.lutType = 0;
+    record.lutType = LutKind::kNone;
     record.inEntries = 0;
     record.outEntries = 0;
     record.gridPoints = 0;
@@ -22,7 +22,7 @@ void ClearCounts(LutRecord& record) {
 // The counts of the tag at `offset`, or the reason it is refused. Reads nothing outside the
 // loaded bytes and writes nothing.
 struct TagShape {
-    int32_t lutType = 0;
+    const LutTagType* type = nullptr;
     int32_t inEntries = 0;
     int32_t outEntries = 0;
     int32_t gridPoints = 0;
@@ -40,10 +40,10 @@ std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int64_t offset,
                " runs past the end of the file" + fileSize;
 
     const uint8_t* tag = buffer.bytes.data() + offset;
-    std::string_view type(reinterpret_cast<const char*>(tag), 4);
-    if (type != "mft1" && type != "mft2")
-        return "type '" + Printable(type) + "' is neither mft1 nor mft2";
-    shape.lutType = tag[3] - '0';
+    const std::string_view signature(reinterpret_cast<const char*>(tag), 4);
+    shape.type = TagTypeForSignature(signature);
+    if (shape.type == nullptr)
+        return "type '" + Printable(signature) + "' is neither mft1 nor mft2";
 
     const int inputs = tag[8], outputs = tag[9];
     if (inputs != kChannels || outputs != kChannels)
@@ -55,8 +55,8 @@ std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int64_t offset,
         return std::to_string(shape.gridPoints) + " grid points; at most " +
                std::to_string(kGridCapacity) + " are supported";
 
-    if (shape.lutType == 2) {
-        if (!SpanInside(buffer, offset, TablesOffset(2)))
+    if (shape.type->kind == LutKind::kLut16) {
+        if (!SpanInside(buffer, offset, shape.type->tablesOffset))
             return "the tag header at offset " + std::to_string(offset) +
                    " runs past the end of the file" + fileSize;
         shape.inEntries = ReadBigEndian16(buffer, int64_t{offset} + 48);
@@ -73,8 +73,8 @@ std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int64_t offset,
     }
 
     const int64_t needed = TableValueCount(shape.inEntries, shape.outEntries, shape.gridPoints) *
-                           BytesPerValue(shape.lutType);
-    const int64_t start = int64_t{offset} + TablesOffset(shape.lutType);
+                           shape.type->bytesPerValue;
+    const int64_t start = int64_t{offset} + shape.type->tablesOffset;
     if (!SpanInside(buffer, start, needed))
         return "the tables need " + std::to_string(needed) + " bytes from offset " +
                std::to_string(start) + " but the file ends at " +
@@ -142,14 +142,14 @@ void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view 
     }
 
     record.dataOffset = static_cast<int32_t>(offset);  // inside the file, which is far below 2 GiB
-    record.lutType = shape.lutType;
+    record.lutType = shape.type->kind;
     record.inEntries = shape.inEntries;
     record.outEntries = shape.outEntries;
     record.gridPoints = shape.gridPoints;
     ReadMatrix(buffer, record);
 
-    const uint8_t* p = buffer.bytes.data() + record.dataOffset + TablesOffset(record.lutType);
-    if (record.lutType == 2) {
+    const uint8_t* p = buffer.bytes.data() + record.dataOffset + shape.type->tablesOffset;
+    if (shape.type->bytesPerValue == 2) {
         ForEachTableValue(record, [&p](uint16_t& value) {
             value = static_cast<uint16_t>((p[0] << 8) | p[1]);
             p += 2;
@@ -163,17 +163,18 @@ void EncodeLut(const LutRecord& record, ProfileBuffer& buffer) {
     if (!CountsWithinCapacity(record))
         throw FormatError("The LUT record's counts exceed its capacities; nothing was written");
     const int64_t count = TableValueCount(record);
-    if (count == 0)
+    const LutTagType* type = TagTypeOf(record.lutType);
+    if (count == 0 || type == nullptr)
         return;
-    const int64_t start = int64_t{record.dataOffset} + TablesOffset(record.lutType);
-    const int64_t length = count * BytesPerValue(record.lutType);
+    const int64_t start = int64_t{record.dataOffset} + type->tablesOffset;
+    const int64_t length = count * type->bytesPerValue;
     if (!SpanInside(buffer, start, length)) {
         throw FormatError("The LUT tables at offset " + std::to_string(start) + " (" +
                           std::to_string(length) + " bytes) do not fit the loaded profile of " +
                           std::to_string(buffer.bytes.size()) + " bytes; nothing was written");
     }
     uint8_t* p = buffer.bytes.data() + start;
-    if (record.lutType == 2) {
+    if (type->bytesPerValue == 2) {
         ForEachTableValue(record, [&p](uint16_t value) {
             *p++ = static_cast<uint8_t>(value >> 8);
             *p++ = static_cast<uint8_t>(value & 0xFF);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace huecast {
 
@@ -17,11 +18,39 @@ using LutClut = std::array<
     std::array<std::array<std::array<uint16_t, kGridCapacity>, kGridCapacity>, kGridCapacity>,
     kChannels>;
 
-// Values stay as the tag stores them: 0..65535 when lutType is 2 (lut16), 0..255 otherwise.
+// The tag type a record was decoded from, numbered by the last character of the type
+// signature (mft1, mft2), as "clut type 1" and "CLUT type 2 not supported" say it.
+enum class LutKind : int32_t { kNone = 0, kLut8 = 1, kLut16 = 2 };
+
+// How a tag type's PCS values stand for Lab on 0..1: the 8-bit encoding (L 0..100, a* and b*
+// -128..127 over 0..255), or lut16's legacy one (L 0..100 over 0..65280, a* and b* over
+// 0..65280 for -128..127).
+enum class LabEncoding { kEightBit, kLegacySixteenBit };
+
+// What a tag type is, kept in one place (LutTagTypes.cpp) and asked by the decoder, the
+// encoder, the wipes, the pipelines, the views and the builder.
+struct LutTagType {
+    LutKind kind;
+    const char* signature;  // "mft1"
+    const char* label;      // "lut8", as the tag listing prints it
+    int tablesOffset;       // where the tables start, from the tag's start
+    int bytesPerValue;      // in the file
+    uint16_t fullScale;     // a table or CLUT value at 1.0: 255 or 65535
+    // Whether the CLUT holds 16-bit values the B2A builder can write its nodes into.
+    bool buildableClut;
+    LabEncoding labEncoding;
+};
+
+// The type of `kind`; nothing for kNone.
+const LutTagType* TagTypeOf(LutKind kind);
+// The type with this signature ("mft2"); nothing for any other.
+const LutTagType* TagTypeForSignature(std::string_view signature);
+
+// Values stay as the tag stores them: 0..65535 in a lut16 record, 0..255 otherwise.
 // The counts describe exactly the entries filled and never exceed the capacities.
 struct LutRecord {
-    int32_t dataOffset = 0;  // start of the tag's data in the profile buffer
-    int32_t lutType = 0;     // 1 for mft1, 2 for mft2, 0 when nothing was decoded
+    int32_t dataOffset = 0;            // start of the tag's data in the profile buffer
+    LutKind lutType = LutKind::kNone;  // kNone when nothing was decoded
     int32_t inEntries = 0;
     int32_t outEntries = 0;
     int32_t gridPoints = 0;
@@ -30,6 +59,26 @@ struct LutRecord {
     LutClut clut{};
     // matrix[a][b] holds the file's element in row b, column a (the file's matrix transposed).
     std::array<std::array<double, 3>, 3> matrix{};
+
+    // What the record has, as its readers ask it.
+    bool Decoded() const { return lutType != LutKind::kNone; }
+    bool EightBitValues() const { return lutType == LutKind::kLut8; }
+    bool SixteenBitValues() const { return lutType == LutKind::kLut16; }
+    bool HasClut() const { return gridPoints > 0; }
+    bool HasSixteenBitClut() const { return SixteenBitValues() && HasClut(); }
+    // A table or CLUT value at 1.0 (255 unless the values are 16-bit).
+    double FullScale() const { return SixteenBitValues() ? 65535.0 : 255.0; }
+    // Whether "Build Table" can write this record's CLUT.
+    bool BuildableClut() const {
+        const LutTagType* type = TagTypeOf(lutType);
+        return type != nullptr && type->buildableClut;
+    }
+    LabEncoding PcsEncoding() const {
+        const LutTagType* type = TagTypeOf(lutType);
+        return type != nullptr ? type->labEncoding : LabEncoding::kEightBit;
+    }
+    // The type's number, as messages print it (0 when nothing was decoded).
+    int TypeNumber() const { return static_cast<int>(lutType); }
 };
 
 // Calls visit(value) for every table and CLUT value of `record` in the order the tag stores
@@ -64,14 +113,6 @@ inline bool CountsWithinCapacity(const LutRecord& record) {
     return record.inEntries >= 0 && record.inEntries <= kTableCapacity && record.outEntries >= 0 &&
            record.outEntries <= kTableCapacity && record.gridPoints >= 0 &&
            record.gridPoints <= kGridCapacity;
-}
-
-// Offset of the first table byte from the tag's start, and bytes per value.
-inline int TablesOffset(int32_t lutType) {
-    return lutType == 2 ? 52 : 48;
-}
-inline int BytesPerValue(int32_t lutType) {
-    return lutType == 2 ? 2 : 1;
 }
 
 }  // namespace huecast

@@ -24,7 +24,8 @@ DataRange DataRangeOf(const ProfileBuffer& buffer, int32_t index) {
 
 std::string DetailLine(const LutRecord& record, const std::string& signature) {
     const int32_t g = record.gridPoints, out = record.outEntries;
-    return signature + ": " + (record.lutType == 2 ? "lut16" : "lut8") +
+    const LutTagType* type = TagTypeOf(record.lutType);
+    return signature + ": " + (type != nullptr ? type->label : "lut8") +
            ", 3 input and 3 output channels, " + std::to_string(g) +
            (g == 1 ? " grid point, " : " grid points, ") + std::to_string(record.inEntries) +
            " input and " + std::to_string(out) +

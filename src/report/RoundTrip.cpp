@@ -123,9 +123,9 @@ void FinishSectors(std::array<SectorFigures, kSectorCount>& sectors) {
 
 std::vector<uint8_t> CurrentProfileBytes(const ProfileStore& store) {
     ProfileBuffer copy = store.buffer;
-    if (store.a2b.lutType != 0)
+    if (store.a2b.Decoded())
         EncodeLut(store.a2b, copy);
-    if (store.b2a.lutType != 0)
+    if (store.b2a.Decoded())
         EncodeLut(store.b2a, copy);
     copy.bytes.resize(static_cast<size_t>(std::max(0, copy.ProfileSize)));
     return copy.bytes;

@@ -12,7 +12,7 @@ constexpr std::array<Colour, kChannels> kTableColours = {Colour{255, 0, 0}, Colo
                                                          Colour{0, 0, 255}};
 
 int CurveRow(const LutRecord& record, uint16_t value) {
-    return kCurveViewHeight - (record.lutType == 2 ? value >> 8 : value);
+    return kCurveViewHeight - (record.SixteenBitValues() ? value >> 8 : value);
 }
 
 Raster PlotTables(const LutRecord& record, const std::array<LutTable, kChannels>& tables,

@@ -48,7 +48,7 @@ int ClampLayer(const LutRecord& record, int layer) {
 }
 
 Raster DrawB2ASlice(const LutRecord& record, int layer) {
-    const bool eightBit = record.lutType == 1;
+    const bool eightBit = record.EightBitValues();
     return DrawSlice(record, layer, [&](int k, int j, int i) {
         auto channel = [&](int ch) {
             const uint16_t u = record.clut[ch][k][j][i];  // an 8-bit record's values fit a byte
@@ -61,7 +61,7 @@ Raster DrawB2ASlice(const LutRecord& record, int layer) {
 Raster DrawA2BSlice(ColorRegisters& reg, const LutRecord& record, int layer) {
     // Deliberately not the ICC Lab encoding's offsets 128 / 32768 and divisors 255 / 65535:
     // the view has always drawn with these, and changing them would shift every colour shown.
-    const bool eightBit = record.lutType == 1;
+    const bool eightBit = record.EightBitValues();
     const double scale = eightBit ? 256.0 : 65536.0;
     const double offset = eightBit ? 127.0 : 32767.0;
     const double half = eightBit ? 128.0 : 32768.0;

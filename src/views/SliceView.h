@@ -24,13 +24,13 @@ int ClampLayer(const LutRecord& record, int layer);
 // at columns 10k..10k+9 and rows 10j..10j+9, filled with the node's colour inside a one-pixel
 // black frame, on a grey image of 10g x 10g pixels.
 
-// Colour (u0, u1, u2) of the node's outputs: the values themselves when lutType is 1, their
+// Colour (u0, u1, u2) of the node's outputs: the values themselves in a lut8 record, their
 // high bytes otherwise.
 Raster DrawB2ASlice(const LutRecord& record, int layer);
 
 // Each node's outputs (u0, u1, u2) become the PCS value P0 = u0 / 256 * 100,
 // P1 = (u1 - 127) / 128 * 100, P2 = (u2 - 127) / 128 * 100 (65536 and 32767 / 32768 for a
-// record whose lutType is not 1), which PCStoRGB turns into DevRGB in the registers' LabMode;
+// record that is not lut8), which PCStoRGB turns into DevRGB in the registers' LabMode;
 // the colour is DevRGB's high bytes. The registers keep the values of the last node drawn.
 Raster DrawA2BSlice(ColorRegisters& reg, const LutRecord& record, int layer);
 

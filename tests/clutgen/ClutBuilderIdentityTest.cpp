@@ -54,7 +54,7 @@ TEST(ClutBuilder, EqualsTheNodeByNodeBuildForEveryGridSize) {
         for (const int n : {2, 3, 9, 33, 35}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " grid points");
             auto expected = std::make_unique<LutRecord>();
-            expected->lutType = 2;
+            expected->lutType = LutKind::kLut16;
             expected->gridPoints = n;
             expected->clut[1][0][0][0] = 77;  // whatever the record held before is overwritten
             auto built = std::make_unique<LutRecord>(*expected);

@@ -101,7 +101,7 @@ TEST(ClutBuilder, HighlightTrimMovesWithLuminance) {
 
 std::unique_ptr<LutRecord> Record(int32_t lutType, int32_t grid) {
     auto r = std::make_unique<LutRecord>();
-    r->lutType = lutType;
+    r->lutType = static_cast<LutKind>(lutType);
     r->gridPoints = grid;
     r->inEntries = 2;
     r->inTable[0][1] = 4321;

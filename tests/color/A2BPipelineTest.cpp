@@ -132,7 +132,7 @@ TEST(A2BPipeline, OutputTablesReadTheLabRanges) {
         auto rec = MakeRecord(c.lutType, 0, c.entries, 0);
         MarkTables(*rec);
         std::array<double, 3> pcs = c.pcs;
-        PcsTableStage(pcs, rec->outTable, rec->outEntries, rec->lutType);
+        PcsTableStage(pcs, rec->outTable, rec->outEntries, rec->SixteenBitValues());
         const double full = c.lutType == 2 ? 65536 : 255;
         EXPECT_DOUBLE_EQ(pcs[0], rec->outTable[0][c.index[0]] / full * 100);
         EXPECT_DOUBLE_EQ(pcs[1], rec->outTable[1][c.index[1]] / full * 200 - 100);

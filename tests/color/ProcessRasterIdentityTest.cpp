@@ -119,7 +119,7 @@ void LoadLcmsProfile(ProfileStore& store, bool eightBit) {
                               {.eightBit = eightBit, .gridPoints = 9, .curveEntries = 1024});
     LineLog log;
     LoadProfile(dir / "lcms.icm", store, log);
-    ASSERT_EQ(store.a2b.lutType, eightBit ? 1 : 2);
+    ASSERT_EQ(store.a2b.lutType, eightBit ? LutKind::kLut8 : LutKind::kLut16);
 }
 
 const RecordCase kRecordCases[] = {

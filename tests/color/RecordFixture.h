@@ -10,7 +10,7 @@ namespace huecast::test {
 inline std::unique_ptr<LutRecord> MakeRecord(int32_t lutType, int32_t in, int32_t out,
                                              int32_t grid) {
     auto r = std::make_unique<LutRecord>();
-    r->lutType = lutType;
+    r->lutType = static_cast<LutKind>(lutType);
     r->inEntries = in;
     r->outEntries = out;
     r->gridPoints = grid;
@@ -26,7 +26,7 @@ inline uint16_t TableMark(int ch, int e, bool wide) {
 }
 
 inline void MarkTables(LutRecord& r) {
-    const bool wide = r.lutType == 2;
+    const bool wide = r.lutType == LutKind::kLut16;
     for (int ch = 0; ch < 3; ++ch) {
         for (int e = 0; e < kTableCapacity; ++e) {
             r.inTable[ch][e] = TableMark(ch, e, wide);

@@ -13,7 +13,7 @@ using namespace huecast::test;
 struct InteropCase {
     const char* name;
     LcmsLutOptions options;
-    int32_t lutType;
+    LutKind lutType;
 };
 
 void PrintTo(const InteropCase& c, std::ostream* os) {
@@ -22,8 +22,9 @@ void PrintTo(const InteropCase& c, std::ostream* os) {
 
 class LcmsInterop : public ::testing::TestWithParam<InteropCase> {};
 
-void ExpectRecordMatches(const LutRecord& record, const LcmsLut& lcms, int32_t lutType) {
-    const int scale = lutType == 2 ? 1 : 257;  // Little CMS widens 8-bit values to v * 257
+void ExpectRecordMatches(const LutRecord& record, const LcmsLut& lcms, LutKind lutType) {
+    const int scale =
+        lutType == LutKind::kLut16 ? 1 : 257;  // Little CMS widens 8-bit values to v * 257
     for (int n = 0; n < 9; ++n)
         EXPECT_EQ(record.matrix[n % 3][n / 3], lcms.matrix[n]) << n;
     for (int t = 0; t < 3; ++t) {
@@ -74,11 +75,14 @@ TEST_P(LcmsInterop, LoadAndSaveAtOnceGivesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Profiles, LcmsInterop,
-    ::testing::Values(
-        InteropCase{"lut16_grid9", {.eightBit = false, .gridPoints = 9, .curveEntries = 1024}, 2},
-        InteropCase{
-            "lut16_grid33_4096", {.eightBit = false, .gridPoints = 33, .curveEntries = 4096}, 2},
-        InteropCase{"lut8_grid17", {.eightBit = true, .gridPoints = 17}, 1}),
+    ::testing::Values(InteropCase{"lut16_grid9",
+                                  {.eightBit = false, .gridPoints = 9, .curveEntries = 1024},
+                                  LutKind::kLut16},
+                      InteropCase{"lut16_grid33_4096",
+                                  {.eightBit = false, .gridPoints = 33, .curveEntries = 4096},
+                                  LutKind::kLut16},
+                      InteropCase{
+                          "lut8_grid17", {.eightBit = true, .gridPoints = 17}, LutKind::kLut8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(DecodeLut, EightBitTagKeepsByteValues) {
     layout.inValues[200] = 0xC8;
     Loaded loaded = LoadWithA2B(layout);
     const LutRecord& r = loaded.store->a2b;
-    EXPECT_EQ(r.lutType, 1);
+    EXPECT_EQ(r.lutType, LutKind::kLut8);
     EXPECT_EQ(r.inEntries, 256);
     EXPECT_EQ(r.outEntries, 256);
     EXPECT_EQ(r.gridPoints, 3);
@@ -55,7 +55,7 @@ TEST(DecodeLut, SixteenBitTagWithUnequalTableSizes) {
     const Bytes bytes = BuildLutProfile(layout, {});
     Loaded loaded = LoadProfileBytes(bytes);
     const LutRecord& r = loaded.store->a2b;
-    EXPECT_EQ(r.lutType, 2);
+    EXPECT_EQ(r.lutType, LutKind::kLut16);
     EXPECT_EQ(r.inEntries, 4096);
     EXPECT_EQ(r.outEntries, 256);
     ExpectTablesEqual(r, layout);
@@ -184,11 +184,11 @@ TEST(DecodeLut, RefusesWhatItCannotHoldAndKeepsTheOtherTag) {
         EXPECT_EQ(at[2], "A2B0 refused: " + c.reason);
         EXPECT_EQ(at[3], "done");
         const LutRecord& r = loaded.store->a2b;
-        EXPECT_EQ(r.lutType, 0);
+        EXPECT_EQ(r.lutType, LutKind::kNone);
         EXPECT_EQ(r.inEntries, 0);
         EXPECT_EQ(r.outEntries, 0);
         EXPECT_EQ(r.gridPoints, 0);
-        EXPECT_EQ(loaded.store->b2a.lutType, 2);
+        EXPECT_EQ(loaded.store->b2a.lutType, LutKind::kLut16);
     }
 }
 
@@ -196,7 +196,7 @@ TEST(DecodeLut, TruncatedEightBitTagIsRefused) {
     Bytes bytes = BuildLutProfile({}, LutTagSpec{.type = "mft1"});  // B2A0 is the last tag
     bytes.resize(bytes.size() - 1);
     Loaded loaded = LoadProfileBytes(bytes);
-    EXPECT_EQ(loaded.store->b2a.lutType, 0);
+    EXPECT_EQ(loaded.store->b2a.lutType, LutKind::kNone);
     EXPECT_NE(loaded.log.lines.at(5).find("B2A0 refused: the tables need 1560 bytes"),
               std::string::npos)
         << loaded.log.lines.at(5);
@@ -204,7 +204,7 @@ TEST(DecodeLut, TruncatedEightBitTagIsRefused) {
 
 TEST(DecodeLut, MissingTagClearsARecordThatHeldAnEarlierProfile) {
     Loaded loaded = LoadWithA2B({});
-    ASSERT_EQ(loaded.store->b2a.lutType, 2);
+    ASSERT_EQ(loaded.store->b2a.lutType, LutKind::kLut16);
     ProfileBuffer other;
     other.bytes = BuildProfile({{"desc", Bytes(12, 0)}});
     other.ProfileSize = static_cast<int32_t>(other.bytes.size());
@@ -213,7 +213,7 @@ TEST(DecodeLut, MissingTagClearsARecordThatHeldAnEarlierProfile) {
     DecodeLut(other, loaded.store->b2a, "B2A0", log);
     EXPECT_EQ(log.lines, (std::vector<std::string>{"Process Clut B2A0",
                                                    "B2A0 not found in the tag directory"}));
-    EXPECT_EQ(loaded.store->b2a.lutType, 0);
+    EXPECT_EQ(loaded.store->b2a.lutType, LutKind::kNone);
     EXPECT_EQ(loaded.store->b2a.inEntries, 0);
     EXPECT_EQ(loaded.store->b2a.gridPoints, 0);
 }

@@ -9,7 +9,7 @@ namespace {
 
 std::unique_ptr<LutRecord> RecordOf(int32_t lutType, int32_t in, int32_t out) {
     auto r = std::make_unique<LutRecord>();
-    r->lutType = lutType;
+    r->lutType = static_cast<LutKind>(lutType);
     r->inEntries = in;
     r->outEntries = out;
     r->gridPoints = 2;

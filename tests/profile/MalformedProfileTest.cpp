@@ -29,7 +29,8 @@ std::string LoadOver(ProfileStore& store, const Bytes& bytes, LineLog& log) {
 
 void ExpectUsable(const LutRecord& r) {
     EXPECT_TRUE(CountsWithinCapacity(r));
-    EXPECT_TRUE(r.lutType == 0 || r.lutType == 1 || r.lutType == 2);
+    EXPECT_TRUE(r.lutType == LutKind::kNone || r.lutType == LutKind::kLut8 ||
+                r.lutType == LutKind::kLut16);
 }
 
 TEST(MalformedProfile, EveryTruncationIsRefusedOrLoadsWithTheCutTagRefused) {
@@ -109,7 +110,7 @@ TEST(MalformedProfile, FieldsAtZeroAtTheLimitOnePastAndAtTheirMaximum) {
         Loaded loaded = LoadProfileBytes(bytes);
         ExpectUsable(loaded.store->a2b);
         ExpectUsable(loaded.store->b2a);
-        EXPECT_EQ(loaded.store->a2b.lutType == 0, c.refused);
+        EXPECT_EQ(loaded.store->a2b.lutType == LutKind::kNone, c.refused);
         EncodeProfile(*loaded.store);
     }
 }
@@ -128,7 +129,7 @@ TEST(MalformedProfile, AnEntryRunningPastTheFileIsRefusedAndSharesNothing) {
     const std::string refusal =
         "B2A0 refused: the tag's size 4294967280 at offset " + std::to_string(b2aOffset) +
         " runs past the end of the file (file size " + std::to_string(bytes.size()) + ")";
-    EXPECT_EQ(loaded.store->b2a.lutType, 0);
+    EXPECT_EQ(loaded.store->b2a.lutType, LutKind::kNone);
     EXPECT_EQ(TagDetailLines(*loaded.store)[1], refusal);
     EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "B2A0").empty());
     EXPECT_TRUE(TagsSharingData(loaded.store->buffer, "A2B0").empty());

@@ -43,8 +43,8 @@ TEST(LoadProfile, LogsSizeSignaturesBothDecodesAndDone) {
     EXPECT_TRUE(loaded.log.shown);
     EXPECT_EQ(loaded.store->buffer.ProfileSize, static_cast<int32_t>(bytes.size()));
     EXPECT_EQ(loaded.store->buffer.TagCount, 9);
-    EXPECT_EQ(loaded.store->a2b.lutType, 2);
-    EXPECT_EQ(loaded.store->b2a.lutType, 2);
+    EXPECT_EQ(loaded.store->a2b.lutType, LutKind::kLut16);
+    EXPECT_EQ(loaded.store->b2a.lutType, LutKind::kLut16);
 }
 
 TEST(LoadProfile, ClearsTheLogFirst) {
@@ -78,7 +78,7 @@ TEST(LoadProfile, ZeroTagsFindsNothing) {
                                     "size = " + std::to_string(bytes.size()), "Process Clut B2A0",
                                     "B2A0 not found in the tag directory", "Process Clut A2B0",
                                     "A2B0 not found in the tag directory", "done"}));
-    EXPECT_EQ(loaded.store->a2b.lutType, 0);
+    EXPECT_EQ(loaded.store->a2b.lutType, LutKind::kNone);
     EXPECT_EQ(loaded.store->b2a.inEntries, 0);
 }
 
@@ -117,8 +117,8 @@ struct RefusalFixture : ::testing::Test {
         EXPECT_EQ(store->buffer.bytes, first);
         EXPECT_EQ(store->buffer.ProfileSize, static_cast<int32_t>(first.size()));
         EXPECT_EQ(store->buffer.TagCount, 2);
-        EXPECT_EQ(store->a2b.lutType, 2);
-        EXPECT_EQ(store->b2a.lutType, 1);
+        EXPECT_EQ(store->a2b.lutType, LutKind::kLut16);
+        EXPECT_EQ(store->b2a.lutType, LutKind::kLut8);
         EXPECT_EQ(store->b2a.inEntries, 256);
     }
 };
