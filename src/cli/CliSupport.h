@@ -79,7 +79,7 @@ void ReadingFile(const std::string& path, Read&& read) {
 // Before a save: for each named tag whose data other tags share, says on stderr that the save
 // changes them too; the save goes on.
 void WarnAboutSharedData(const ProfileBuffer& buffer,
-                         std::initializer_list<const char*> signatures);
+                         std::initializer_list<std::string> signatures);
 
 int RunTags(const Args& args);
 int RunSave(const Args& args);

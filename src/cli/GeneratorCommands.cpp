@@ -15,8 +15,8 @@
 namespace huecast::cli {
 
 int RunBuild(const Args& options) {
-    const ParsedArgs parsed =
-        ParseOptions(options, "build", {{"--base", "formulas, profile or device"}});
+    const ParsedArgs parsed = ParseOptions(
+        options, "build", {{"--base", "formulas, profile or device"}, {"--intent", "0, 1 or 2"}});
     const Args& args = parsed.positional;
     RequireArguments(args, "build", "PROFILE SETTINGS.ini OUT.icm");
     const std::string baseWord = parsed.Value("--base").value_or("formulas");
@@ -25,7 +25,7 @@ int RunBuild(const Args& options) {
         throw UsageError("build: --base takes formulas, profile or device, not '" + baseWord + "'");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
-    LoadProfile(args[0], *store, log);
+    LoadProfile(args[0], *store, log, IntentOption(parsed, "build"));
     GeneratorSettings settings;
     StderrMessages messages;
     ReadSettingsFile(args[1], settings, messages);
@@ -45,7 +45,7 @@ int RunBuild(const Args& options) {
             return 1;
         log.Append(*done);
     }
-    WarnAboutSharedData(store->buffer, {"B2A0"});
+    WarnAboutSharedData(store->buffer, {store->B2ATag()});
     EncodeProfile(*store);
     SaveProfileFile(args[2], store->buffer);
     return 0;

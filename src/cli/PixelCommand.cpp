@@ -14,9 +14,12 @@
 namespace huecast::cli {
 
 int RunPixel(const Args& args) {
-    const ParsedArgs parsed = ParseOptions(
-        args, "pixel",
-        {{"--a2b", "a stage list"}, {"--b2a", "a stage list"}, {"--trace", ""}, {"--xyz", ""}});
+    const ParsedArgs parsed = ParseOptions(args, "pixel",
+                                           {{"--a2b", "a stage list"},
+                                            {"--b2a", "a stage list"},
+                                            {"--trace", ""},
+                                            {"--xyz", ""},
+                                            {"--intent", "0, 1 or 2"}});
     const Args& positional = parsed.positional;
     RequireArguments(positional, "pixel", "PROFILE R G B");
     const StageSwitches stages =
@@ -33,7 +36,7 @@ int RunPixel(const Args& args) {
 
     auto store = std::make_unique<ProfileStore>();
     LineLog loadLog;  // the pixel test clears the log: only its own four lines are shown
-    LoadProfile(positional[0], *store, loadLog);
+    LoadProfile(positional[0], *store, loadLog, IntentOption(parsed, "pixel"));
     const std::optional<StageSwitches> traced = trace ? std::optional(b2aStages) : std::nullopt;
     if (const std::string warning = UnusableStagesMessage(*store, stages, traced); !warning.empty())
         ShowMessage(warning);

@@ -30,7 +30,7 @@ struct ProcessOptions {
     std::optional<TiffCompression> compression;  // --compress
     std::optional<int> quality;                  // --quality
     bool rendered = false;                       // --view rendered: through Little CMS
-    int intent = 0;                              // --intent, for the rendered view
+    int intent = 0;                              // --intent: the pair of tags either view reads
 };
 
 TiffCompression ParseCompression(const std::string& text) {
@@ -84,9 +84,6 @@ ProcessOptions ParseProcessArgs(const Args& args) {
             if (parsed.Has(option))
                 throw UsageError(std::string("process: ") + option +
                                  " is for the tester view, not --view rendered");
-    } else if (parsed.Has("--intent")) {
-        throw UsageError(
-            "process: --intent is for --view rendered; the tester reads A2B0 and B2A0");
     }
     return options;
 }
@@ -127,7 +124,8 @@ int RunProcess(const Args& args) {
 
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
-    LoadProfile(options.positional[0], *store, log);
+    // The tester works on the intent's pair of records, the rendered view on its tags.
+    LoadProfile(options.positional[0], *store, log, options.intent);
 
     const auto renderedView = [&](ChannelOrder order) {
         try {

@@ -14,19 +14,20 @@
 namespace huecast::cli {
 
 void WarnAboutSharedData(const ProfileBuffer& buffer,
-                         std::initializer_list<const char*> signatures) {
-    for (const char* signature : signatures) {
+                         std::initializer_list<std::string> signatures) {
+    for (const std::string& signature : signatures) {
         if (const std::string warning = SharedSaveWarning(buffer, signature); !warning.empty())
             ShowMessage(warning);
     }
 }
 
 int RunTags(const Args& args) {
-    const ParsedArgs parsed = ParseOptions(args, "tags", {{"--verbose", ""}});
+    const ParsedArgs parsed =
+        ParseOptions(args, "tags", {{"--verbose", ""}, {"--intent", "0, 1 or 2"}});
     RequireArguments(parsed.positional, "tags", "PROFILE");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
-    LoadProfile(parsed.positional[0], *store, log);
+    LoadProfile(parsed.positional[0], *store, log, IntentOption(parsed, "tags"));
     if (parsed.Has("--verbose")) {
         for (const std::string& line : TagDetailLines(*store))
             log.Append(line);
@@ -35,12 +36,13 @@ int RunTags(const Args& args) {
 }
 
 int RunSave(const Args& options) {
-    const Args args = ParseOptions(options, "save", {}).positional;
+    const ParsedArgs parsed = ParseOptions(options, "save", {{"--intent", "0, 1 or 2"}});
+    const Args& args = parsed.positional;
     RequireArguments(args, "save", "PROFILE OUT.icm");
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
-    LoadProfile(args[0], *store, log);
-    WarnAboutSharedData(store->buffer, {"A2B0", "B2A0"});
+    LoadProfile(args[0], *store, log, IntentOption(parsed, "save"));
+    WarnAboutSharedData(store->buffer, {store->A2BTag(), store->B2ATag()});
     EncodeProfile(*store);
     SaveProfileFile(args[1], store->buffer);
     return 0;
@@ -73,24 +75,25 @@ std::vector<Which> ParseWhich(const std::string& list) {
 }  // namespace
 
 int RunWipe(const Args& options) {
-    const Args args = ParseOptions(options, "wipe", {}).positional;
+    const ParsedArgs parsed = ParseOptions(options, "wipe", {{"--intent", "0, 1 or 2"}});
+    const Args& args = parsed.positional;
     RequireArguments(args, "wipe", "PROFILE WHICH OUT.icm");
     const std::vector<Which> wipes = ParseWhich(args[1]);
     auto store = std::make_unique<ProfileStore>();
     StdoutLog log;
-    LoadProfile(args[0], *store, log);
+    LoadProfile(args[0], *store, log, IntentOption(parsed, "wipe"));
     // A missing or refused tag has no tables: say so and write nothing at all.
     for (Which which : wipes) {
-        const char* signature =
-            (which == Which::kA2BIn || which == Which::kA2BOut) ? "A2B0" : "B2A0";
+        const std::string signature =
+            (which == Which::kA2BIn || which == Which::kA2BOut) ? store->A2BTag() : store->B2ATag();
         if (const std::string why = WhyRecordIsEmpty(*store, signature); !why.empty())
             throw HueCastError(args[0] + ": " + why + ", nothing to wipe");
     }
     const auto isA2B = [](Which w) { return w == Which::kA2BIn || w == Which::kA2BOut; };
     if (std::any_of(wipes.begin(), wipes.end(), isA2B))
-        WarnAboutSharedData(store->buffer, {"A2B0"});
+        WarnAboutSharedData(store->buffer, {store->A2BTag()});
     if (!std::all_of(wipes.begin(), wipes.end(), isA2B))
-        WarnAboutSharedData(store->buffer, {"B2A0"});
+        WarnAboutSharedData(store->buffer, {store->B2ATag()});
     for (Which which : wipes) {
         LutRecord& record =
             (which == Which::kA2BIn || which == Which::kA2BOut) ? store->a2b : store->b2a;

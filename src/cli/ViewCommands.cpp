@@ -18,10 +18,10 @@ namespace huecast::cli {
 namespace {
 
 // The views report nothing, so the load's log lines are not printed; a failed load still throws.
-std::unique_ptr<ProfileStore> LoadForView(const std::string& path) {
+std::unique_ptr<ProfileStore> LoadForView(const std::string& path, int intent) {
     auto store = std::make_unique<ProfileStore>();
     LineLog discarded;
-    LoadProfile(path, *store, discarded);
+    LoadProfile(path, *store, discarded, intent);
     return store;
 }
 
@@ -41,7 +41,8 @@ void RequirePng(const std::string& out, std::string_view command) {
 // A record without entries gives an empty image, which no PNG can hold: say so instead, and
 // why the record is empty when its tag is missing or was refused.
 void WriteView(const Raster& image, const std::string& out, const std::string& profile,
-               const ProfileStore& store, const char* signature, const std::string& missing) {
+               const ProfileStore& store, const std::string& signature,
+               const std::string& missing) {
     if (image.empty())
         throw HueCastError(profile + ": " + NothingToDrawMessage(store, signature, missing));
     WriteWithQImage(image, out, "png");
@@ -79,21 +80,23 @@ int ParseLayer(const std::string& text) {
 }  // namespace
 
 int RunCurves(const Args& options) {
-    const Args args = ParseOptions(options, "curves", {}).positional;
+    const ParsedArgs parsed = ParseOptions(options, "curves", {{"--intent", "0, 1 or 2"}});
+    const Args& args = parsed.positional;
     RequireArguments(args, "curves", "PROFILE WHICH OUT.png");
     const CurveChoice& choice = ParseCurveChoice(args[1]);
     RequirePng(args[2], "curves");
 
-    const auto store = LoadForView(args[0]);
+    const auto store = LoadForView(args[0], IntentOption(parsed, "curves"));
     const LutRecord& record = choice.a2b ? store->a2b : store->b2a;
     const Raster image = choice.input ? PlotInputTables(record) : PlotOutputTables(record);
-    WriteView(image, args[2], args[0], *store, choice.a2b ? "A2B0" : "B2A0",
+    WriteView(image, args[2], args[0], *store, choice.a2b ? store->A2BTag() : store->B2ATag(),
               choice.input ? " has no input table entries" : " has no output table entries");
     return 0;
 }
 
 int RunSlice(const Args& args) {
-    const ParsedArgs parsed = ParseOptions(args, "slice", {{"--xyz", ""}});
+    const ParsedArgs parsed =
+        ParseOptions(args, "slice", {{"--xyz", ""}, {"--intent", "0, 1 or 2"}});
     const Args& positional = parsed.positional;
     const bool labMode = !parsed.Has("--xyz");
     RequireArguments(positional, "slice", "PROFILE a2b|b2a LAYER OUT.png");
@@ -103,7 +106,7 @@ int RunSlice(const Args& args) {
     const int layer = ParseLayer(positional[2]);
     RequirePng(positional[3], "slice");
 
-    const auto store = LoadForView(positional[0]);
+    const auto store = LoadForView(positional[0], IntentOption(parsed, "slice"));
     Raster image;
     if (kind == "a2b") {
         ColorRegisters reg;
@@ -112,8 +115,8 @@ int RunSlice(const Args& args) {
     } else {
         image = DrawB2ASlice(store->b2a, layer);
     }
-    WriteView(image, positional[3], positional[0], *store, kind == "a2b" ? "A2B0" : "B2A0",
-              " has no CLUT");
+    WriteView(image, positional[3], positional[0], *store,
+              kind == "a2b" ? store->A2BTag() : store->B2ATag(), " has no CLUT");
     return 0;
 }
 

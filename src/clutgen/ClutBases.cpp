@@ -391,9 +391,10 @@ std::string_view BuildBaseMeaning(BuildBase base) {
         case BuildBase::kFormulas:
             return "formulas: a new table from closed-form RGB, ignores the device";
         case BuildBase::kProfile:
-            return "profile: the loaded B2A0 with the corrections applied, gamma unused";
+            return "profile: the loaded B2A table with the corrections applied, gamma unused";
         case BuildBase::kDevice:
-            return "device: A2B0 inverted, colours it cannot reach mapped to the gamut's edge";
+            return "device: the A2B table inverted, colours it cannot reach mapped to the gamut's "
+                   "edge";
     }
     return "";
 }
@@ -429,19 +430,19 @@ std::optional<std::string> BuildB2AClutOnBase(BuildBase base, const std::vector<
                                               const HueTables& tables, MessageSink& messages) {
     LutRecord& b2a = store.b2a;
     const std::string name = std::string(BuildBaseName(base));
-    if (const std::string why = WhyRecordIsEmpty(store, "B2A0"); !why.empty()) {
+    if (const std::string why = WhyRecordIsEmpty(store, store.B2ATag()); !why.empty()) {
         messages.ShowMessage(why + ": nothing to build on the " + name);
         return std::nullopt;
     }
     if (base == BuildBase::kDevice) {
-        if (const std::string why = WhyRecordIsEmpty(store, "A2B0"); !why.empty()) {
+        if (const std::string why = WhyRecordIsEmpty(store, store.A2BTag()); !why.empty()) {
             messages.ShowMessage(why + ": nothing to build on the device");
             return std::nullopt;
         }
     }
     const int n = std::clamp(b2a.gridPoints, 0, kGridCapacity);
     if (n < 2) {
-        messages.ShowMessage("B2A0 has " + std::to_string(n) +
+        messages.ShowMessage(store.B2ATag() + " has " + std::to_string(n) +
                              " grid points: nothing to build on the " + name);
         return std::nullopt;
     }
@@ -491,12 +492,13 @@ std::optional<std::string> BuildB2AClutOnBase(BuildBase base, const std::vector<
                     b2a.clut[ch][k][j][i] = nodes[(static_cast<size_t>(k) * n + j) * n + i][ch];
     const std::string grid = std::to_string(n) + "^3 nodes";
     if (base == BuildBase::kProfile)
-        return "B2A0 CLUT rebuilt from the profile's own table: " + grid;
+        return store.B2ATag() + " CLUT rebuilt from the profile's own table: " + grid;
     int mapped = 0;
     for (int count : outside)
         mapped += count;
-    return "B2A0 CLUT rebuilt from the device (A2B0 inverted): " + grid + ", " +
-           std::to_string(mapped) + " outside the gamut mapped to its edge";
+    return store.B2ATag() + " CLUT rebuilt from the device (" + store.A2BTag() +
+           " inverted): " + grid + ", " + std::to_string(mapped) +
+           " outside the gamut mapped to its edge";
 }
 
 }  // namespace huecast

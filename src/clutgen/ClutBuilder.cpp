@@ -58,7 +58,7 @@ std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSett
 bool BuildB2AClut(ColorRegisters& reg, ProfileStore& store, const GeneratorSettings& settings,
                   const HueTables& tables, MessageSink& messages) {
     if (!store.b2a.BuildableClut()) {
-        const std::string why = WhyRecordIsEmpty(store, "B2A0");
+        const std::string why = WhyRecordIsEmpty(store, store.B2ATag());
         messages.ShowMessage(UnsupportedClutText(store.b2a) +
                              (why.empty() ? "" : " (" + why + ")"));
         return false;

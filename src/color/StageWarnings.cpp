@@ -19,8 +19,9 @@ std::string JoinWithAnd(const std::vector<std::string>& words) {
 }
 
 // The line for one record, or "" when its switched-on stages all have their tables.
-std::string RecordLine(const ProfileStore& store, const LutRecord& record, const char* signature,
-                       const char* pipeline, StageSwitches stages, bool a2b) {
+std::string RecordLine(const ProfileStore& store, const LutRecord& record,
+                       const std::string& signature, const char* pipeline, StageSwitches stages,
+                       bool a2b) {
     std::vector<std::string> lacks, passing;
     if (stages.matrix && !record.Decoded()) {
         lacks.push_back("matrix");
@@ -67,22 +68,24 @@ std::string RecordLine(const ProfileStore& store, const LutRecord& record, const
 
 }  // namespace
 
-std::string WhyRecordIsEmpty(const ProfileStore& store, const char* signature) {
+std::string WhyRecordIsEmpty(const ProfileStore& store, std::string_view signature) {
     if (!ProfileLoaded(store))
         return "No profile loaded";
     return TagProblem(store.buffer, signature).value_or("");
 }
 
-std::string NothingToDrawMessage(const ProfileStore& store, const char* signature,
+std::string NothingToDrawMessage(const ProfileStore& store, std::string_view signature,
                                  const std::string& missing) {
     const std::string why = WhyRecordIsEmpty(store, signature);
-    return signature + missing + (why.empty() ? "" : " (" + why + ")") + ", nothing to draw";
+    return std::string(signature) + missing + (why.empty() ? "" : " (" + why + ")") +
+           ", nothing to draw";
 }
 
 std::string UnusableStagesMessage(const ProfileStore& store, StageSwitches a2b,
                                   std::optional<StageSwitches> b2a) {
-    std::string a2bLine = RecordLine(store, store.a2b, "A2B0", "A2B", a2b, true);
-    std::string b2aLine = b2a ? RecordLine(store, store.b2a, "B2A0", "B2A", *b2a, false) : "";
+    std::string a2bLine = RecordLine(store, store.a2b, store.A2BTag(), "A2B", a2b, true);
+    std::string b2aLine =
+        b2a ? RecordLine(store, store.b2a, store.B2ATag(), "B2A", *b2a, false) : "";
     if (a2bLine.empty() && b2aLine.empty())
         return "";
     if (!ProfileLoaded(store)) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "color/Formulas.h"
 #include "profile/ProfileStore.h"
@@ -22,11 +23,11 @@ std::string UnusableStagesMessage(const ProfileStore& store, StageSwitches a2b,
 // Why `record` (decoded from tag `signature`) has nothing for a command: "No profile loaded",
 // the tag's problem ("B2A0 not found in the tag directory", "B2A0 refused: ..."), or "" when
 // the tag decoded and simply holds no such table.
-std::string WhyRecordIsEmpty(const ProfileStore& store, const char* signature);
+std::string WhyRecordIsEmpty(const ProfileStore& store, std::string_view signature);
 
 // A view (curves, slice) of a record without the table it draws: "B2A0 has no CLUT (B2A0
 // refused: ...), nothing to draw", `missing` being " has no CLUT" or the like.
-std::string NothingToDrawMessage(const ProfileStore& store, const char* signature,
+std::string NothingToDrawMessage(const ProfileStore& store, std::string_view signature,
                                  const std::string& missing);
 
 }  // namespace huecast

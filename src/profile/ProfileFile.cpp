@@ -43,11 +43,22 @@ void ReadProfileFile(const std::filesystem::path& path, ProfileBuffer& buffer, L
         log.Append(Printable(TagSignature(buffer, i)));
 }
 
-void LoadProfile(const std::filesystem::path& path, ProfileStore& store, LogSink& log) {
+void LoadProfile(const std::filesystem::path& path, ProfileStore& store, LogSink& log, int intent) {
     ReadProfileFile(path, store.buffer, log);
-    DecodeLut(store.buffer, store.b2a, "B2A0", log);
-    DecodeLut(store.buffer, store.a2b, "A2B0", log);
+    store.intent = intent;
+    DecodeLut(store.buffer, store.b2a, store.B2ATag(), log);
+    DecodeLut(store.buffer, store.a2b, store.A2BTag(), log);
     log.Append(msg::kDone);
+}
+
+void SwitchIntent(ProfileStore& store, int intent, LogSink& log) {
+    if (ProfileLoaded(store))
+        EncodeProfile(store);
+    store.intent = intent;
+    if (!ProfileLoaded(store))
+        return;
+    DecodeLut(store.buffer, store.b2a, store.B2ATag(), log);
+    DecodeLut(store.buffer, store.a2b, store.A2BTag(), log);
 }
 
 void EncodeProfile(ProfileStore& store) {

@@ -15,8 +15,15 @@ namespace huecast {
 // inside the file are dropped with one log line.
 void ReadProfileFile(const std::filesystem::path& path, ProfileBuffer& buffer, LogSink& log);
 
-// The whole load: ReadProfileFile, decode B2A0 then A2B0, and the closing "done" line.
-void LoadProfile(const std::filesystem::path& path, ProfileStore& store, LogSink& log);
+// The whole load: ReadProfileFile, decode B2A<intent> then A2B<intent> (the pair 0 unless told
+// otherwise; the store keeps which), and the closing "done" line.
+void LoadProfile(const std::filesystem::path& path, ProfileStore& store, LogSink& log,
+                 int intent = 0);
+
+// Decodes the records from another pair of the loaded profile: the records' edits are first
+// written into the buffer, so nothing is lost, then B2A<intent> and A2B<intent> are decoded
+// with their log lines.
+void SwitchIntent(ProfileStore& store, int intent, LogSink& log);
 
 // Encodes the A2B record, then the B2A record, into the buffer.
 void EncodeProfile(ProfileStore& store);

@@ -1,6 +1,8 @@
 // The loaded profile and its two decoded LUT records, owned together by the workspace.
 #pragma once
 
+#include <string>
+
 #include "profile/LutRecord.h"
 #include "profile/ProfileBuffer.h"
 
@@ -9,9 +11,16 @@ namespace huecast {
 // Large (the records hold fixed tables): allocate on the heap.
 struct ProfileStore {
     ProfileBuffer buffer;
-    LutRecord a2b;  // decoded from A2B0
-    LutRecord b2a;  // decoded from B2A0
+    LutRecord a2b;   // decoded from A2B<intent>
+    LutRecord b2a;   // decoded from B2A<intent>
+    int intent = 0;  // the pair the records come from: 0 perceptual, 1 colorimetric, 2 saturation
+
+    // The records' tags: "A2B0" and "B2A0" for the perceptual pair.
+    std::string A2BTag() const { return "A2B" + std::string(1, static_cast<char>('0' + intent)); }
+    std::string B2ATag() const { return "B2A" + std::string(1, static_cast<char>('0' + intent)); }
 };
+
+inline constexpr int kIntentCount = 3;
 
 // A load fills the buffer with at least a header and a directory: an empty buffer means that
 // nothing was loaded, and there is nothing to save, wipe or draw.

@@ -1,7 +1,9 @@
 #include "profile/TagDetails.h"
 
 #include <algorithm>
+#include <memory>
 
+#include "common/LogSink.h"
 #include "common/Printable.h"
 #include "profile/LutCodec.h"
 
@@ -100,8 +102,33 @@ std::string SharedSaveWarning(const ProfileBuffer& buffer, const std::string& si
 
 std::vector<std::string> TagDetailLines(const ProfileStore& store) {
     std::vector<std::string> lines;
-    AddLines(store, store.a2b, "A2B0", lines);
-    AddLines(store, store.b2a, "B2A0", lines);
+    AddLines(store, store.a2b, store.A2BTag(), lines);
+    AddLines(store, store.b2a, store.B2ATag(), lines);
+    // Then every other LUT tag of the directory, with its intent.
+    static const char* const kIntentNames[kIntentCount] = {"perceptual", "colorimetric",
+                                                           "saturation"};
+    const auto other = std::make_unique<ProfileStore>();
+    other->buffer = store.buffer;
+    for (int intent = 0; intent < kIntentCount; ++intent) {
+        if (intent == store.intent)
+            continue;
+        other->intent = intent;
+        LineLog quiet;  // the lines of those decodes are not the listing's
+        for (const bool a2b : {true, false}) {
+            const std::string signature = a2b ? other->A2BTag() : other->B2ATag();
+            if (FindTag(store.buffer, signature) < 0)
+                continue;
+            LutRecord& record = a2b ? other->a2b : other->b2a;
+            DecodeLut(other->buffer, record, signature, quiet);
+            std::vector<std::string> tag;
+            AddLines(*other, record, signature, tag);
+            const std::string named = signature + " (intent " + std::to_string(intent) + ", " +
+                                      kIntentNames[intent] + ")";
+            if (!tag.empty() && tag[0].rfind(signature, 0) == 0)
+                tag[0] = named + tag[0].substr(signature.size());
+            lines.insert(lines.end(), tag.begin(), tag.end());
+        }
+    }
     return lines;
 }
 

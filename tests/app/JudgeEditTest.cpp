@@ -231,7 +231,8 @@ TEST_F(AppTest, SavingAnEditOfSharedDataAsksFirst) {
     WriteBytes(dir / "shared.icm", profile);
     LoadProfileFile(dir / "shared.icm");
     Menu("details1")->trigger();
-    EXPECT_EQ(LogLines().back(), "B2A0 shares its data with B2A1");
+    const auto lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "B2A0 shares its data with B2A1"), lines.end());
 
     // Nothing edited: no question.
     toolkit.saveAnswers.push_back((dir / "plain.icm").string());

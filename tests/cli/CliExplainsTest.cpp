@@ -152,28 +152,53 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
     WriteLcmsLutProfile(dir / "linked.icm", {.gridPoints = 3, .linkedIntents = true});
     struct Case {
         std::string profile;
+        std::vector<std::string> options;
         std::vector<std::string> lastLines;
     };
+    const std::string linked =
+        " 3 input and 3 output channels, 3 grid points, 1024 input and "
+        "1024 output table entries";
+    // The pair worked on first, then every other LUT tag of the directory with its intent.
     const Case cases[] = {
         {(dir / "linked.icm").string(),
-         {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output "
-          "table entries",
-          "A2B0 shares its data with A2B1, A2B2",
-          "B2A0: lut16, 3 input and 3 output channels, 3 grid points, 1024 input and 1024 output "
-          "table entries",
-          "B2A0 shares its data with B2A1, B2A2"}},
+         {},
+         {"A2B0: lut16," + linked, "A2B0 shares its data with A2B1, A2B2", "B2A0: lut16," + linked,
+          "B2A0 shares its data with B2A1, B2A2", "A2B1 (intent 1, colorimetric): lut16," + linked,
+          "A2B1 shares its data with A2B0, A2B2", "B2A1 (intent 1, colorimetric): lut16," + linked,
+          "B2A1 shares its data with B2A0, B2A2", "A2B2 (intent 2, saturation): lut16," + linked,
+          "A2B2 shares its data with A2B0, A2B1", "B2A2 (intent 2, saturation): lut16," + linked,
+          "B2A2 shares its data with B2A0, B2A1"}},
+        {(dir / "linked.icm").string(),
+         {"--intent", "1"},
+         {"A2B1: lut16," + linked, "A2B1 shares its data with A2B0, A2B2", "B2A1: lut16," + linked,
+          "B2A1 shares its data with B2A0, B2A2", "A2B0 (intent 0, perceptual): lut16," + linked,
+          "A2B0 shares its data with A2B1, A2B2", "B2A0 (intent 0, perceptual): lut16," + linked,
+          "B2A0 shares its data with B2A1, B2A2", "A2B2 (intent 2, saturation): lut16," + linked,
+          "A2B2 shares its data with A2B0, A2B1", "B2A2 (intent 2, saturation): lut16," + linked,
+          "B2A2 shares its data with B2A0, B2A1"}},
         {(dir / "shared.icm").string(),
+         {},
          {"A2B0: lut16, 3 input and 3 output channels, 3 grid points, 4 input and 5 output table "
           "entries",
           "A2B0 shares its data with A2B1, A2B2",
           "B2A0: lut8, 3 input and 3 output channels, 2 grid points, 256 input and 256 output "
-          "table entries"}},
-        {p.refused, {kRefusedA2B, kRefusedB2A}},
-        {p.none, {"A2B0 not found in the tag directory", "B2A0 not found in the tag directory"}},
+          "table entries",
+          "A2B1 (intent 1, colorimetric): lut16, 3 input and 3 output channels, 3 grid points, 4 "
+          "input and 5 output table entries",
+          "A2B1 shares its data with A2B0, A2B2",
+          "A2B2 (intent 2, saturation) refused: type '\\x00\\x00\\x00\\x00' is neither mft1 "
+          "nor mft2"}},
+        {p.refused, {}, {kRefusedA2B, kRefusedB2A}},
+        {p.none,
+         {},
+         {"A2B0 not found in the tag directory", "B2A0 not found in the tag directory"}},
     };
     for (const auto& c : cases) {
-        const CliRun plain = RunCli(dir, {"tags", c.profile});
-        const CliRun verbose = RunCli(dir, {"tags", c.profile, "--verbose"});
+        std::vector<std::string> args = {"tags", c.profile};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliRun plain = RunCli(dir, args);
+        args.push_back("--verbose");
+        const CliRun verbose = RunCli(dir, args);
         ASSERT_EQ(verbose.status, 0) << verbose.err;
         std::string expected = plain.out;
         for (const std::string& line : c.lastLines)

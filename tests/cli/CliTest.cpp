@@ -336,3 +336,66 @@ TEST(CliProcess, ProblemsGoToStderrAndNothingIsWritten) {
 
 }  // namespace
 }  // namespace huecast
+
+namespace huecast {
+namespace {
+
+using namespace huecast::test;
+
+// --intent 1 works on A2B1 and B2A1: each command gives what it gives without --intent on a
+// profile whose A2B0 and B2A0 are those tags.
+TEST(CliIntent, EveryCommandThatReadsTheRecordsWorksOnTheChosenPair) {
+    TempDir dir;
+    const Bytes a = EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 16}));
+    const Bytes b = EncodeLutTag(WithPatternValues({.gridPoints = 2, .outEntries = 8}));
+    const Bytes c = EncodeLutTag(WithPatternValues({.type = "mft1", .gridPoints = 4}));
+    const Bytes d = EncodeLutTag(WithPatternValues({.gridPoints = 5, .inEntries = 32}));
+    WriteBytes(dir / "four.icm",
+               BuildProfile({{"A2B0", a}, {"B2A0", b}, {"A2B1", c}, {"B2A1", d}}));
+    WriteBytes(dir / "two.icm", BuildProfile({{"A2B0", c}, {"B2A0", d}}));
+    WriteBytes(dir / "photo.bmp", BuildBmp(24, 9, 7, PatternRgb(9, 7)));
+    const std::string photo = (dir / "photo.bmp").string();
+    struct Case {
+        std::vector<std::string> args;  // PROFILE is put after the command's name
+        const char* out;                // the file the command writes; nullptr: stdout
+    };
+    const Case cases[] = {
+        {{"pixel", "200", "30", "90", "--a2b", "in,clut,out", "--trace"}, nullptr},
+        {{"curves", "a2b-in", "OUT"}, "c.png"},
+        {{"curves", "b2a-in", "OUT"}, "c.png"},
+        {{"slice", "a2b", "2", "OUT"}, "s.png"},
+        {{"slice", "b2a", "1", "OUT"}, "s.png"},
+        {{"process", photo, "OUT", "--a2b", "in,clut,out"}, "p.bmp"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.args[0] + " " + k.args[1]);
+        const auto run = [&](const char* profile, bool intent) {
+            std::vector<std::string> args = {k.args[0], (dir / profile).string()};
+            for (size_t i = 1; i < k.args.size(); ++i)
+                args.push_back(k.args[i] == "OUT" ? (dir / k.out).string() : k.args[i]);
+            if (intent)
+                args.insert(args.end(), {"--intent", "1"});
+            const CliRun result = RunCli(dir, args);
+            EXPECT_EQ(result.status, 0) << result.err;
+            return k.out ? ReadBytes(dir / k.out) : Bytes(result.out.begin(), result.out.end());
+        };
+        const Bytes chosen = run("four.icm", true);
+        EXPECT_EQ(chosen, run("two.icm", false));
+        EXPECT_NE(chosen, run("four.icm", false));
+    }
+    // A wipe of B2A1's input tables changes B2A1 and nothing else.
+    const CliRun wipe = RunCli(dir, {"wipe", (dir / "four.icm").string(), "b2a-in",
+                                     (dir / "w.icm").string(), "--intent", "1"});
+    ASSERT_EQ(wipe.status, 0) << wipe.err;
+    auto store = std::make_unique<ProfileStore>();
+    LineLog log;
+    LoadProfile(dir / "w.icm", *store, log, 1);
+    EXPECT_EQ(store->b2a.inTable[0][31], 65535);
+    auto pair0 = std::make_unique<ProfileStore>(), original = std::make_unique<ProfileStore>();
+    LoadProfile(dir / "w.icm", *pair0, log, 0);
+    LoadProfile(dir / "four.icm", *original, log, 0);
+    EXPECT_EQ(pair0->b2a.inTable, original->b2a.inTable) << "B2A0 is not touched";
+}
+
+}  // namespace
+}  // namespace huecast

@@ -49,7 +49,7 @@ TEST(CliProcessRendered, OptionsOfTheTesterAreRefusedAndAMissingIntentIsNamed) {
          2,
          "huecast-cli: process: --a2b is for the tester view"},
         {{"--view", "rendered", "--xyz"}, 2, "huecast-cli: process: --xyz is for the tester view"},
-        {{"--intent", "1"}, 2, "huecast-cli: process: --intent is for --view rendered"},
+        {{"--intent", "4"}, 2, "huecast-cli: process: --intent takes 0, 1 or 2, not '4'"},
         {{"--view", "printed"},
          2,
          "huecast-cli: process: --view takes tester or rendered, not 'printed'"},

@@ -170,3 +170,45 @@ TEST_F(RefusalFixture, ShorterSecondProfileReplacesTheSize) {
 
 }  // namespace
 }  // namespace huecast
+
+namespace huecast {
+namespace {
+
+using namespace huecast::test;
+
+// The records come from the chosen pair; switching pairs first writes the records' edits into
+// the profile, so an edit of one pair is still there when the user comes back to it.
+TEST(IntentPair, LoadsTheChosenPairAndKeepsEditsAcrossASwitch) {
+    const Bytes perceptual = EncodeLutTag(WithPatternValues({.gridPoints = 2}));
+    const Bytes colorimetric = EncodeLutTag(WithPatternValues({.type = "mft1", .gridPoints = 3}));
+    const Bytes bytes = BuildProfile({{"A2B0", perceptual},
+                                      {"B2A0", perceptual},
+                                      {"A2B1", colorimetric},
+                                      {"B2A1", colorimetric}});
+    TempDir dir;
+    WriteBytes(dir / "p.icm", bytes);
+    auto store = std::make_unique<ProfileStore>();
+    LineLog log;
+    LoadProfile(dir / "p.icm", *store, log, 1);
+    EXPECT_EQ(store->intent, 1);
+    EXPECT_EQ(store->b2a.lutType, LutKind::kLut8);
+    EXPECT_EQ(store->a2b.gridPoints, 3);
+    EXPECT_NE(std::find(log.lines.begin(), log.lines.end(), "Process Clut B2A1"), log.lines.end());
+
+    store->b2a.outTable[0][5] = 99;  // an edit of B2A1
+    SwitchIntent(*store, 0, log);
+    EXPECT_EQ(store->b2a.lutType, LutKind::kLut16);
+    EXPECT_EQ(store->b2a.gridPoints, 2);
+    EXPECT_EQ(log.lines.back().rfind("index = ", 0), 0u);
+    SwitchIntent(*store, 1, log);
+    EXPECT_EQ(store->b2a.outTable[0][5], 99) << "the edit of B2A1 was kept";
+
+    // A pair the profile lacks leaves empty records, with the reason in the log.
+    SwitchIntent(*store, 2, log);
+    EXPECT_FALSE(store->a2b.Decoded());
+    EXPECT_FALSE(store->b2a.Decoded());
+    EXPECT_EQ(log.lines.back(), "A2B2 not found in the tag directory");
+}
+
+}  // namespace
+}  // namespace huecast
