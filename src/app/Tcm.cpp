@@ -102,9 +102,10 @@ Tcm::Tcm(AppContext& context) : context_(context) {
 // Button5. A group box takes no focus itself: Tab goes through its check boxes in its place.
 void Tcm::SetTabOrder() {
     QWidget* const order[] = {
-        Button1,       Button2,      Button3,        Spinred,       Spingreen,    Spinblue,
-        Button4,       Checka2bmtrx, Checka2bintab,  Checka2boutab, Checka2bclut, Checkb2amtrx,
-        Checkb2aintab, Checkb2aclut, Checkb2aouttab, Button5,       Processview,  Processintent,
+        Button1,        Button2,      Button3,      Spinred,       Spingreen,
+        Spinblue,       Button4,      Intentpair,   Checka2bmtrx,  Checka2bintab,
+        Checka2boutab,  Checka2bclut, Checkb2amtrx, Checkb2aintab, Checkb2aclut,
+        Checkb2aouttab, Button5,      Processview,  Processintent,
     };
     for (size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
@@ -148,6 +149,34 @@ void Tcm::BuildColourTest(QWidget* client) {
     Processintent->setEnabled(false);
     connect(Processview, &QComboBox::currentIndexChanged, this,
             [this](int view) { Processintent->setEnabled(view == 1); });
+    // Which pair of LUT tags the tester, the views, the wipes and Build Table work on.
+    Intentpair = new QComboBox(client);
+    Intentpair->setObjectName("Intentpair");
+    Intentpair->addItems(
+        {"A2B0/B2A0 perceptual", "A2B1/B2A1 colorimetric", "A2B2/B2A2 saturation"});
+    Intentpair->setGeometry(536, 80, 216, 25);
+    Intentpair->setToolTip("the pair of LUT tags every command works on");
+    connect(Intentpair, &QComboBox::currentIndexChanged, this, &Tcm::IntentpairChange);
+}
+
+void Tcm::IntentpairChange() {
+    RunCommand(*context_.toolkit, this, activity::kNone, [this] {
+        const int intent = Intentpair->currentIndex();
+        ProfileStore& p = *context_.workspace.profile;
+        if (intent == p.intent)
+            return;
+        const BusyCursor busy;
+        // The edits of the pair left are written into the profile: a save keeps them, and
+        // coming back decodes them again.
+        SwitchIntent(p, intent, *context_.textform);
+        // The views through the colour engine follow the pair's intent.
+        Processintent->setCurrentIndex(intent);
+        context_.proof->Intent->setCurrentIndex(intent);
+        if (context_.slice->isVisible())
+            context_.slice->DrawB2ASlice();
+        UpdateUndoActions();
+        RefreshRecordViews();
+    });
 }
 
 void Tcm::BuildStageGroups(QWidget* client) {
@@ -491,10 +520,11 @@ void Tcm::LoadProfile(const std::string& path) {
     tagcntLab->adjustSize();
     Profname->setText("Profile - " + QString::fromStdString(path));
     Profname->adjustSize();
-    DecodeLut(p.buffer, p.b2a, "B2A0", log);
+    p.intent = Intentpair->currentIndex();
+    DecodeLut(p.buffer, p.b2a, p.B2ATag(), log);
     context_.slice->SetRecord(&p.b2a);
     context_.slice->DrawB2ASlice();
-    DecodeLut(p.buffer, p.a2b, "A2B0", log);
+    DecodeLut(p.buffer, p.a2b, p.A2BTag(), log);
     context_.labslice->SetRecord(&p.a2b);
     // The views already open follow the new profile at once, not at the next edit.
     if (context_.labslice->isVisible())
@@ -683,13 +713,13 @@ void Tcm::SaveImageFull1Click() {
 }
 
 // A view of a record without the tables it draws stays empty: a box says which tag and why.
-void Tcm::SayWhenNothingToDraw(bool nothing, const char* signature, const char* missing) {
+void Tcm::SayWhenNothingToDraw(bool nothing, const std::string& signature, const char* missing) {
     if (nothing)
         context_.toolkit->ShowMessage(
             NothingToDrawMessage(*context_.workspace.profile, signature, missing));
 }
 
-void Tcm::PlotTables(const LutRecord& record, const char* signature, bool input) {
+void Tcm::PlotTables(const LutRecord& record, const std::string& signature, bool input) {
     if (input)
         context_.curve->PlotInputTables(record);
     else
@@ -699,33 +729,35 @@ void Tcm::PlotTables(const LutRecord& record, const char* signature, bool input)
 }
 
 void Tcm::a2bin1Click() {
-    PlotTables(context_.workspace.profile->a2b, "A2B0", true);
+    PlotTables(context_.workspace.profile->a2b, context_.workspace.profile->A2BTag(), true);
 }
 void Tcm::a2bout1Click() {
-    PlotTables(context_.workspace.profile->a2b, "A2B0", false);
+    PlotTables(context_.workspace.profile->a2b, context_.workspace.profile->A2BTag(), false);
 }
 void Tcm::clutb2a1Click() {
-    PlotTables(context_.workspace.profile->b2a, "B2A0", true);
+    PlotTables(context_.workspace.profile->b2a, context_.workspace.profile->B2ATag(), true);
 }
 void Tcm::b2aOut1Click() {
-    PlotTables(context_.workspace.profile->b2a, "B2A0", false);
+    PlotTables(context_.workspace.profile->b2a, context_.workspace.profile->B2ATag(), false);
 }
 
 void Tcm::N2abslice1Click() {
     context_.labslice->SetLayerToZero();
     context_.labslice->SetRecord(&context_.workspace.profile->a2b);
     context_.labslice->DrawA2BSlice();
-    SayWhenNothingToDraw(context_.labslice->Image1->raster().empty(), "A2B0", " has no CLUT");
+    SayWhenNothingToDraw(context_.labslice->Image1->raster().empty(),
+                         context_.workspace.profile->A2BTag(), " has no CLUT");
 }
 
 void Tcm::slice1Click() {
     context_.slice->SetRecord(&context_.workspace.profile->b2a);
     context_.slice->SetLayerToZero();
     context_.slice->DrawB2ASlice();
-    SayWhenNothingToDraw(context_.slice->Image1->raster().empty(), "B2A0", " has no CLUT");
+    SayWhenNothingToDraw(context_.slice->Image1->raster().empty(),
+                         context_.workspace.profile->B2ATag(), " has no CLUT");
 }
 
-void Tcm::Wipe(LutRecord& record, const char* signature, bool inputTables) {
+void Tcm::Wipe(LutRecord& record, const std::string& signature, bool inputTables) {
     // A missing or refused tag has no tables to wipe: say why and change nothing.
     if (const std::string why = WhyRecordIsEmpty(*context_.workspace.profile, signature);
         !why.empty()) {
@@ -743,7 +775,7 @@ void Tcm::Wipe(LutRecord& record, const char* signature, bool inputTables) {
     context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
                               " tables wiped to the identity (" + std::to_string(entries) +
                               " entries each)");
-    const bool a2b = std::string_view(signature) == "A2B0";
+    const bool a2b = &record == &context_.workspace.profile->a2b;
     RecordEdit(
         std::string("wipe ") + (a2b ? "a2b" : "b2a") + (inputTables ? " In LUT" : " Out LUT"),
         a2b ? RecordKind::kA2B : RecordKind::kB2A, *before);
@@ -782,6 +814,9 @@ void Tcm::RefreshRecordViews() {
 
 void Tcm::Undo1Click() {
     EditHistory& history = context_.workspace.history;
+    // A step made on another pair of tags brings that pair back first.
+    if (const int intent = history.UndoIntent(); intent >= 0)
+        Intentpair->setCurrentIndex(intent);
     const std::string name = history.UndoName();
     if (!history.Undo(*context_.workspace.profile))
         return;
@@ -793,6 +828,8 @@ void Tcm::Undo1Click() {
 
 void Tcm::Redo1Click() {
     EditHistory& history = context_.workspace.history;
+    if (const int intent = history.RedoIntent(); intent >= 0)
+        Intentpair->setCurrentIndex(intent);
     const std::string name = history.RedoName();
     if (!history.Redo(*context_.workspace.profile))
         return;
@@ -827,27 +864,35 @@ bool Tcm::ConfirmSharedSave() {
     const Workspace& ws = context_.workspace;
     const std::vector<uint8_t> now = CurrentProfileBytes(*ws.profile);
     std::string question;
-    for (const char* signature : {"A2B0", "B2A0"}) {
-        if (!TagDataChanged(ws.profile->buffer, signature, ws.loadedProfileBytes, now))
-            continue;
-        const std::string warning = SharedSaveWarning(ws.profile->buffer, signature);
-        if (!warning.empty())
-            question += (question.empty() ? "" : "\n") + warning;
-    }
+    // Every LUT tag, as the pairs left keep their edits in the profile too; a table shared by
+    // several tags is named once, by the first of them.
+    std::vector<std::string> named;
+    for (int intent = 0; intent < kIntentCount; ++intent)
+        for (const std::string& signature :
+             {std::string("A2B") + char('0' + intent), std::string("B2A") + char('0' + intent)}) {
+            if (std::find(named.begin(), named.end(), signature) != named.end() ||
+                !TagDataChanged(ws.profile->buffer, signature, ws.loadedProfileBytes, now))
+                continue;
+            const std::string warning = SharedSaveWarning(ws.profile->buffer, signature);
+            if (!warning.empty())
+                question += (question.empty() ? "" : "\n") + warning;
+            const std::vector<std::string> sharing = TagsSharingData(ws.profile->buffer, signature);
+            named.insert(named.end(), sharing.begin(), sharing.end());
+        }
     return question.empty() || context_.toolkit->AskToProceed(question, "Save");
 }
 
 void Tcm::a2bInLUT1Click() {
-    Wipe(context_.workspace.profile->a2b, "A2B0", true);
+    Wipe(context_.workspace.profile->a2b, context_.workspace.profile->A2BTag(), true);
 }
 void Tcm::a2boutLUT1Click() {
-    Wipe(context_.workspace.profile->a2b, "A2B0", false);
+    Wipe(context_.workspace.profile->a2b, context_.workspace.profile->A2BTag(), false);
 }
 void Tcm::b2aInLUT1Click() {
-    Wipe(context_.workspace.profile->b2a, "B2A0", true);
+    Wipe(context_.workspace.profile->b2a, context_.workspace.profile->B2ATag(), true);
 }
 void Tcm::b2aOutLUT1Click() {
-    Wipe(context_.workspace.profile->b2a, "B2A0", false);
+    Wipe(context_.workspace.profile->b2a, context_.workspace.profile->B2ATag(), false);
 }
 
 void Tcm::details1Click() {

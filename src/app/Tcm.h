@@ -48,6 +48,7 @@ class Tcm : public QMainWindow {
     bool ConfirmUnsavedEdits(const char* before);
     void SaveImage1Click();      // File > Save Image...
     void SaveImageFull1Click();  // File > Save Image at Full Size...
+    void IntentpairChange();     // another pair of tags chosen
     void Quit1Click();
     void a2bin1Click();
     void a2bout1Click();
@@ -71,8 +72,8 @@ class Tcm : public QMainWindow {
     // After an edit of a record (a wipe, Build Table): remembers it for Undo and brings the
     // views and the report up to date. `before` is the record as it was.
     void RecordEdit(const std::string& name, RecordKind kind, const LutRecord& before);
-    void SayWhenNothingToDraw(bool nothing, const char* signature, const char* missing);
-    void PlotTables(const LutRecord& record, const char* signature, bool input);
+    void SayWhenNothingToDraw(bool nothing, const std::string& signature, const char* missing);
+    void PlotTables(const LutRecord& record, const std::string& signature, bool input);
     void Button6Click();  // Check Update
     void About1Click();   // Version
 
@@ -89,7 +90,8 @@ class Tcm : public QMainWindow {
     QCheckBox *Checka2bmtrx, *Checka2bintab, *Checka2bclut, *Checka2boutab;
     QCheckBox *Checkb2amtrx, *Checkb2aintab, *Checkb2aclut, *Checkb2aouttab;
     QComboBox *Processview,
-        *Processintent;               // PROCESS: tester or rendered, and the rendering intent
+        *Processintent;     // PROCESS: tester or rendered, and the rendering intent
+    QComboBox* Intentpair;  // the pair of tags worked on: A2B0/B2A0 at start, A2B1/B2A1, A2B2/B2A2
     QAction* tracestages1 = nullptr;  // debug > "trace stages"
     QAction *Undo1 = nullptr, *Redo1 = nullptr;
     ImageControl *Image1, *Image2;
@@ -114,7 +116,7 @@ class Tcm : public QMainWindow {
     void RememberRecentProfile(const std::string& path);
     void FillRecentMenu();
     void LoadImage(const std::optional<std::string>& path);
-    void Wipe(LutRecord& record, const char* signature, bool inputTables);
+    void Wipe(LutRecord& record, const std::string& signature, bool inputTables);
     void WarnIfStagesMissTables(bool withB2A);
     void UpdateUndoActions();
     void RefreshRecordViews();

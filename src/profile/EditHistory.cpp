@@ -13,7 +13,7 @@ void EditHistory::Push(const std::string& name, RecordKind kind, const LutRecord
                        const ProfileStore& store) {
     steps_.resize(steps_.size() - undone_);
     undone_ = 0;
-    Step step{name, kind, std::make_unique<LutRecord>(before),
+    Step step{name, kind, store.intent, std::make_unique<LutRecord>(before),
               std::make_unique<LutRecord>(kind == RecordKind::kA2B ? store.a2b : store.b2a)};
     steps_.push_back(std::move(step));
     while (steps_.size() > kMaxSteps)
@@ -28,8 +28,16 @@ std::string EditHistory::RedoName() const {
     return CanRedo() ? steps_[steps_.size() - undone_].name : "";
 }
 
+int EditHistory::UndoIntent() const {
+    return CanUndo() ? steps_[steps_.size() - undone_ - 1].intent : -1;
+}
+
+int EditHistory::RedoIntent() const {
+    return CanRedo() ? steps_[steps_.size() - undone_].intent : -1;
+}
+
 bool EditHistory::Undo(ProfileStore& store) {
-    if (!CanUndo())
+    if (!CanUndo() || UndoIntent() != store.intent)
         return false;
     const Step& step = steps_[steps_.size() - undone_ - 1];
     RecordOf(store, step.kind) = *step.before;
@@ -39,7 +47,7 @@ bool EditHistory::Undo(ProfileStore& store) {
 }
 
 bool EditHistory::Redo(ProfileStore& store) {
-    if (!CanRedo())
+    if (!CanRedo() || RedoIntent() != store.intent)
         return false;
     const Step& step = steps_[steps_.size() - undone_];
     RecordOf(store, step.kind) = *step.after;

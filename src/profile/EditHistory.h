@@ -28,7 +28,13 @@ class EditHistory {
     std::string UndoName() const;
     std::string RedoName() const;
 
-    // Put the record back as it was before (Undo) or after (Redo) the step; false if none.
+    // The intent pair the step Undo or Redo would take was made on (-1 when there is none): the
+    // store must be on that pair for Undo or Redo to act.
+    int UndoIntent() const;
+    int RedoIntent() const;
+
+    // Put the record back as it was before (Undo) or after (Redo) the step; false if none, or if
+    // the store's records come from another pair than the step's.
     bool Undo(ProfileStore& store);
     bool Redo(ProfileStore& store);
     // The kind of record the last Undo or Redo changed.
@@ -40,6 +46,7 @@ class EditHistory {
     struct Step {
         std::string name;
         RecordKind kind;
+        int intent;                                // the pair the records came from
         std::unique_ptr<LutRecord> before, after;  // records are large: on the heap
     };
     std::deque<Step> steps_;  // oldest first

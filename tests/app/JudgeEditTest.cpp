@@ -269,3 +269,59 @@ TEST_F(AppTest, AFileOnTheCommandLineOpensAsItsButtonWouldOpenIt) {
 
 }  // namespace
 }  // namespace huecast::app::test
+
+namespace huecast::app {
+namespace {
+
+using namespace huecast::test;
+using test::AppTest;
+
+// The pair chooser: the records, the wipes and undo follow it, and leaving a pair keeps its
+// edits in the profile.
+TEST_F(AppTest, TheChosenPairIsWhatEveryCommandWorksOn) {
+    const Bytes perceptual = EncodeLutTag(WithPatternValues({.gridPoints = 2, .inEntries = 4}));
+    const Bytes colorimetric = EncodeLutTag(WithPatternValues({.gridPoints = 3, .inEntries = 8}));
+    WriteBytes(dir / "two.icm", BuildProfile({{"A2B0", perceptual},
+                                              {"B2A0", perceptual},
+                                              {"A2B1", colorimetric},
+                                              {"B2A1", colorimetric}}));
+    LoadProfileFile(dir / "two.icm");
+    ProfileStore& store = *app->context.workspace.profile;
+    const auto pair0 = std::make_unique<LutRecord>(store.b2a);
+
+    app->cm->Intentpair->setCurrentIndex(1);
+    EXPECT_EQ(store.intent, 1);
+    EXPECT_EQ(store.b2a.inEntries, 8);
+    EXPECT_EQ(app->cm->Processintent->currentIndex(), 1) << "the rendered view follows";
+    auto lines = LogLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Process Clut B2A1"), lines.end());
+
+    Menu("b2aInLUT1")->trigger();
+    EXPECT_EQ(store.b2a.inTable[0][7], 65535);
+    lines = LogLines();
+    EXPECT_EQ(lines.back(), "B2A1 input tables wiped to the identity (8 entries each)");
+
+    app->cm->Intentpair->setCurrentIndex(0);
+    EXPECT_EQ(store.b2a.inEntries, 4);
+    EXPECT_TRUE(std::equal(store.b2a.inTable[0].begin(), store.b2a.inTable[0].begin() + 4,
+                           pair0->inTable[0].begin()))
+        << "B2A0 was not wiped";
+    EXPECT_TRUE(app->cm->isWindowModified()) << "B2A1's edit is still unsaved";
+
+    // Undo goes back to the pair the wipe was made on, and takes it back there.
+    Menu("Undo1")->trigger();
+    EXPECT_EQ(app->cm->Intentpair->currentIndex(), 1);
+    EXPECT_EQ(store.b2a.inEntries, 8);
+    EXPECT_NE(store.b2a.inTable[0][7], 65535);
+    EXPECT_FALSE(app->cm->isWindowModified());
+
+    // A pair the profile lacks: the wipe says why and changes nothing.
+    app->cm->Intentpair->setCurrentIndex(2);
+    toolkit.messages.clear();
+    Menu("a2bInLUT1")->trigger();
+    ASSERT_EQ(toolkit.messages.size(), 1u);
+    EXPECT_EQ(toolkit.messages[0], "A2B2 not found in the tag directory, nothing to wipe");
+}
+
+}  // namespace
+}  // namespace huecast::app

@@ -99,10 +99,10 @@ std::vector<std::string> TabStops(QWidget* start) {
 
 TEST_F(AppTest, TabVisitsTheMainWindowsControlsInTheirOrder) {
     const std::vector<std::string> expected = {
-        "Button1",      "Button2",      "Button3",       "Spinred",       "Spingreen",
-        "Spinblue",     "Button4",      "Checka2bmtrx",  "Checka2bintab", "Checka2boutab",
-        "Checka2bclut", "Checkb2amtrx", "Checkb2aintab", "Checkb2aclut",  "Checkb2aouttab",
-        "Button5",      "Processview",
+        "Button1",        "Button2",      "Button3",      "Spinred",       "Spingreen",
+        "Spinblue",       "Button4",      "Intentpair",   "Checka2bmtrx",  "Checka2bintab",
+        "Checka2boutab",  "Checka2bclut", "Checkb2amtrx", "Checkb2aintab", "Checkb2aclut",
+        "Checkb2aouttab", "Button5",      "Processview",
     };
     app->cm->show();
     EXPECT_EQ(TabStops(app->cm->Button1), expected);
