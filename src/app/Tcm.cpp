@@ -169,9 +169,10 @@ void Tcm::IntentpairChange() {
         // The edits of the pair left are written into the profile: a save keeps them, and
         // coming back decodes them again.
         SwitchIntent(p, intent, *context_.textform);
-        // The views through the colour engine follow the pair's intent.
+        // The views through the colour engine and the report follow the pair's intent.
         Processintent->setCurrentIndex(intent);
         context_.proof->Intent->setCurrentIndex(intent);
+        context_.report->Intent->setCurrentIndex(intent);
         if (context_.slice->isVisible())
             context_.slice->DrawB2ASlice();
         UpdateUndoActions();

@@ -293,6 +293,8 @@ TEST_F(AppTest, TheChosenPairIsWhatEveryCommandWorksOn) {
     EXPECT_EQ(store.intent, 1);
     EXPECT_EQ(store.b2a.inEntries, 8);
     EXPECT_EQ(app->cm->Processintent->currentIndex(), 1) << "the rendered view follows";
+    EXPECT_EQ(app->proof->Intent->currentIndex(), 1);
+    EXPECT_EQ(app->report->Intent->currentIndex(), 1);
     auto lines = LogLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Process Clut B2A1"), lines.end());
 
