@@ -1,5 +1,6 @@
-// Every image file HueCast writes, by the destination's extension: PNG (libpng, the bytes
-// QImageWriter writes), BMP (QtImageDecoder's writer), TIFF (libtiff) and JPEG (libjpeg-turbo).
+// Every image file HueCast writes, by the destination's extension: PNG (bands compressed with zlib
+// on every core), BMP (rows by hand), TIFF (libtiff; Deflate strips compressed with libdeflate on
+// every core) and JPEG (libjpeg-turbo).
 #pragma once
 
 #include <filesystem>
