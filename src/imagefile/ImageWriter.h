@@ -30,7 +30,8 @@ std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path)
 void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 
-// The order in which the writer of `type` asks for its rows; every writer takes them one by one.
+// The order in which the writer of `type` asks for its rows; every writer takes them one by one,
+// and every one now asks top first (BMP writes each row at its place from the end).
 RowOrder RowOrderOf(ImageFileType type);
 
 // WriteImageFile for a picture given row by row: the same bytes as WriteImageFile on the raster
