@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/Errors.h"
 #include "imagefile/BandEncoder.h"
+#include "imagefile/HuffmanDeflate.h"
 
 namespace huecast {
 namespace {
@@ -29,11 +31,12 @@ constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 
 // CMF 0x78 (deflate, 32 KB window) and FLG 0x9C (default level, check bits): the zlib header.
 constexpr std::array<uint8_t, 2> kZlibHeader = {0x78, 0x9C};
 
-// A photograph's filtered rows are mostly noise, which zlib's matching cannot shorten: its
-// run-length strategy codes them as small as the default level does, four to five times faster.
-// A band redundant enough that run lengths take less than a quarter of its bytes (a drawing,
-// flat colour), and a small picture's band, is also coded with the matching of zlib's default
-// level, which can shrink such pictures many times more, and the smaller coding is kept.
+// A photograph's filtered rows are mostly noise, which matching cannot shorten: Huffman codes
+// made for the band's bytes (HuffmanDeflate) code them as small as zlib's default level does,
+// many times faster. Other bands go through zlib: its run-length strategy first; a band
+// redundant enough that run lengths take less than a quarter of its bytes (a drawing, flat
+// colour), and a small picture's band, is also coded with the matching of zlib's default level,
+// which can shrink such pictures many times more, and the smaller coding is kept.
 constexpr size_t kRedundantRatio = 4;
 constexpr size_t kSmallBandBytes = 64 * 1024;
 
@@ -79,11 +82,13 @@ uint32_t Magnitude(uint8_t v) {
     return v < 128 ? v : 256u - v;
 }
 
-// The row `cur` (`n` bytes, red, green, blue) under the row `above` as filter type and filtered
-// bytes into `out` (n + 1 bytes): of None, Sub, Up, Average and Paeth the one whose bytes, read
-// as signed, have the least sum of magnitudes, the earlier on a tie, as libpng chooses.
-// `scratch` holds 4 x n bytes.
-void FilterRow(const uint8_t* cur, const uint8_t* above, size_t n, uint8_t* scratch, uint8_t* out) {
+// The row `cur` (`n` bytes in `order`) under the row `above` as filter type and filtered bytes
+// into `out` (n + 1 bytes, red, green, blue): of None, Sub, Up, Average and Paeth the one whose
+// bytes, read as signed, have the least sum of magnitudes, the earlier on a tie, as libpng
+// chooses. Every filter works on each channel apart, so blue, green, red rows are filtered as
+// they are and turned round only as the chosen bytes are copied. `scratch` holds 4 x n bytes.
+void FilterRow(const uint8_t* cur, const uint8_t* above, size_t n, ChannelOrder order,
+               uint8_t* scratch, uint8_t* out) {
     uint8_t* sub = scratch;
     uint8_t* up = scratch + n;
     uint8_t* average = scratch + 2 * n;
@@ -103,10 +108,13 @@ void FilterRow(const uint8_t* cur, const uint8_t* above, size_t n, uint8_t* scra
         up[i] = static_cast<uint8_t>(cur[i] - above[i]);
     for (size_t i = 3; i < n; ++i)
         average[i] = static_cast<uint8_t>(cur[i] - ((cur[i - 3] + above[i]) >> 1));
+    // In 16 bits, which hold every difference here: twice the lanes of int.
     for (size_t i = 3; i < n; ++i) {
-        const int a = cur[i - 3], b = above[i], c = above[i - 3];
-        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        const int16_t a = cur[i - 3], b = above[i], c = above[i - 3];
+        const int16_t pa = static_cast<int16_t>(std::abs(b - c));
+        const int16_t pb = static_cast<int16_t>(std::abs(a - c));
+        const int16_t pc = static_cast<int16_t>(std::abs(a + b - 2 * c));
+        const int16_t predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
         paeth[i] = static_cast<uint8_t>(cur[i] - predicted);
     }
     uint32_t sums[5] = {};
@@ -123,7 +131,16 @@ void FilterRow(const uint8_t* cur, const uint8_t* above, size_t n, uint8_t* scra
         if (sums[f] < sums[best])
             best = f;
     out[0] = static_cast<uint8_t>(best);
-    std::memcpy(out + 1, candidates[best], n);
+    const uint8_t* chosen = candidates[best];
+    if (order == ChannelOrder::kRGB) {
+        std::memcpy(out + 1, chosen, n);
+        return;
+    }
+    for (size_t i = 0; i < n; i += 3) {
+        out[1 + i] = chosen[i + 2];
+        out[2 + i] = chosen[i + 1];
+        out[3 + i] = chosen[i];
+    }
 }
 
 // ---- Compression ----
@@ -155,7 +172,7 @@ class Deflater {
             const int result = deflate(&z_, last ? Z_FINISH : Z_SYNC_FLUSH);
             done = out.size() - z_.avail_out;
             if (result == Z_STREAM_ERROR)
-                throw std::bad_alloc();
+                throw std::logic_error("zlib refused the state of its stream");
             if (z_.avail_out > 0 && z_.avail_in == 0)
                 break;
         }
@@ -171,7 +188,7 @@ struct PngBand {
     std::vector<uint8_t> raw;       // the row above the band, then its rows, as the source has them
     std::vector<uint8_t> filtered;  // per row: the filter type, then the filtered bytes
     std::vector<uint8_t> scratch;
-    std::vector<uint8_t> idat;     // "IDAT" and the band's part of the zlib stream
+    std::vector<uint8_t> idat;     // "IDAT" and the band's stretch of the zlib stream
     std::vector<uint8_t> matched;  // the band coded with matching, when that is tried
     Deflater deflater;
     int rows = 0;
@@ -210,24 +227,8 @@ void FillBand(const ImageRows& rows, const PngLayout& layout, int index, PngBand
     lastRow.assign(band.raw.end() - static_cast<ptrdiff_t>(layout.stride), band.raw.end());
 }
 
-void EncodeBand(const PngLayout& layout, ChannelOrder order, bool first, bool last, PngBand& band) {
-    const size_t stride = layout.stride;
-    if (order == ChannelOrder::kBGR) {
-        for (size_t i = 0; i < band.raw.size(); i += 3)
-            std::swap(band.raw[i], band.raw[i + 2]);
-    }
-    band.filtered.resize((stride + 1) * static_cast<size_t>(band.rows));
-    band.scratch.resize(4 * stride);
-    for (int r = 0; r < band.rows; ++r)
-        FilterRow(band.raw.data() + stride * static_cast<size_t>(r + 1),
-                  band.raw.data() + stride * static_cast<size_t>(r), stride, band.scratch.data(),
-                  band.filtered.data() + (stride + 1) * static_cast<size_t>(r));
-    band.adler = adler32(1, band.filtered.data(), static_cast<uInt>(band.filtered.size()));
-
-    band.idat.assign({'I', 'D', 'A', 'T'});
-    if (first)
-        band.idat.insert(band.idat.end(), kZlibHeader.begin(), kZlibHeader.end());
-    const size_t from = band.idat.size();
+// Run lengths, and matching where it may pay, after the first `from` bytes of the IDAT data.
+void CompressWithZlib(PngBand& band, bool last, size_t from) {
     band.deflater.Compress(band.filtered, Z_RLE, last, band.idat, from);
     const size_t runLengthBytes = band.idat.size() - from;
     if (runLengthBytes * kRedundantRatio < band.filtered.size() ||
@@ -237,6 +238,30 @@ void EncodeBand(const PngLayout& layout, ChannelOrder order, bool first, bool la
             band.idat.resize(from);
             band.idat.insert(band.idat.end(), band.matched.begin(), band.matched.end());
         }
+    }
+}
+
+void EncodeBand(const PngLayout& layout, ChannelOrder order, bool first, bool last, PngBand& band) {
+    const size_t stride = layout.stride;
+    band.filtered.resize((stride + 1) * static_cast<size_t>(band.rows));
+    band.scratch.resize(4 * stride);
+    for (int r = 0; r < band.rows; ++r)
+        FilterRow(band.raw.data() + stride * static_cast<size_t>(r + 1),
+                  band.raw.data() + stride * static_cast<size_t>(r), stride, order,
+                  band.scratch.data(),
+                  band.filtered.data() + (stride + 1) * static_cast<size_t>(r));
+    band.adler = adler32(1, band.filtered.data(), static_cast<uInt>(band.filtered.size()));
+
+    band.idat.assign({'I', 'D', 'A', 'T'});
+    if (first)
+        band.idat.insert(band.idat.end(), kZlibHeader.begin(), kZlibHeader.end());
+    const size_t from = band.idat.size();
+    const ByteCounts counts = CountBytes(band.filtered);
+    if (band.filtered.size() > kSmallBandBytes &&
+        HuffmanCodesSuffice(counts, band.filtered.size())) {
+        AppendHuffmanBlock(band.filtered, counts, last, band.idat);
+    } else {
+        CompressWithZlib(band, last, from);
     }
     band.crc = crc32(0, band.idat.data(), static_cast<uInt>(band.idat.size()));
 }

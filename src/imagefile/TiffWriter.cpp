@@ -5,6 +5,7 @@
 #include <tiffio.h>
 #include <tiffvers.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "common/FileDescriptor.h"
 #include "common/SafeFile.h"
 #include "imagefile/BandEncoder.h"
+#include "imagefile/HuffmanDeflate.h"
 
 namespace huecast {
 namespace {
@@ -26,9 +28,14 @@ namespace {
 constexpr size_t kStripBytes = 64 * 1024;
 // Deflate strips are compressed on every core this many at a time (about 1 MB of rows).
 constexpr int kStripsPerBand = 16;
-// libtiff's own level for Deflate (zlib's default), which it gives libdeflate too: the strips
-// are the bytes libtiff would write, made on several cores instead of one.
+// A strip of noise (a photograph's, after prediction) is coded with Huffman codes made for it
+// alone (HuffmanDeflate), as small as zlib's default level makes it and several times faster;
+// any other strip with libdeflate at libtiff's own level for Deflate (zlib's default), whose
+// matching shrinks runs and patterns many times more.
 constexpr int kDeflateLevel = 6;
+// A zlib stream's header: deflate with a 32 KB window (CMF 0x78), the fastest level (FLG 0x01,
+// which makes the pair a multiple of 31 as the format asks).
+constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
 
 // What libtiff's callbacks report back. They run inside libtiff's C frames, so they never throw:
 // they note the failure here and return libtiff's error value, and the caller throws after.
@@ -294,6 +301,16 @@ void CompressDeflateBand(const StripLayout& layout, DeflateBand& band) {
         for (size_t row = 0; row < bytes; row += layout.stride)
             Difference(strip + row, layout.stride);
         std::vector<uint8_t>& packed = band.packed[static_cast<size_t>(s)];
+        const std::span<const uint8_t> rows(strip, bytes);
+        const ByteCounts counts = CountBytes(rows);
+        if (HuffmanCodesSuffice(counts, bytes)) {
+            packed.assign(std::begin(kZlibHeader), std::end(kZlibHeader));
+            AppendHuffmanBlock(rows, counts, true, packed);
+            const uLong adler = adler32(1, strip, static_cast<uInt>(bytes));
+            for (int shift = 24; shift >= 0; shift -= 8)
+                packed.push_back(static_cast<uint8_t>(adler >> shift));
+            continue;
+        }
         packed.resize(libdeflate_zlib_compress_bound(band.compressor.get(), bytes));
         packed.resize(libdeflate_zlib_compress(band.compressor.get(), strip, bytes, packed.data(),
                                                packed.size()));

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -249,6 +250,41 @@ TEST(TiffWriter, StripsOfAbout64KBFollowEachOther) {
             EXPECT_EQ(facts.rowsPerStrip, s.rowsPerStrip);
             EXPECT_EQ(facts.strips, s.strips);
         }
+    }
+}
+
+// Each strip of a Deflate TIFF is a whole zlib stream: zlib's uncompress, which checks the
+// stream's checksum (libtiff does not), takes it.
+void ExpectStripsAreZlibStreams(const std::filesystem::path& path) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    const tmsize_t stripBytes = TIFFStripSize(tiff);
+    std::vector<uint8_t> packed, unpacked(static_cast<size_t>(stripBytes));
+    for (uint32_t s = 0; s < TIFFNumberOfStrips(tiff); ++s) {
+        packed.resize(static_cast<size_t>(TIFFRawStripSize(tiff, s)));
+        ASSERT_EQ(TIFFReadRawStrip(tiff, s, packed.data(), static_cast<tmsize_t>(packed.size())),
+                  static_cast<tmsize_t>(packed.size()));
+        uLongf size = static_cast<uLongf>(unpacked.size());
+        EXPECT_EQ(uncompress(unpacked.data(), &size, packed.data(), packed.size()), Z_OK) << s;
+    }
+    TIFFClose(tiff);
+}
+
+// Deflate strips of noise are coded with Huffman codes alone, the others with libdeflate's
+// matching; libtiff reads both back, alone and in one file, with the predictor undone.
+TEST(TiffWriter, DeflateStripsOfNoiseAndOfDrawingsReadBackThroughLibtiff) {
+    const std::pair<const char*, Raster> pictures[] = {
+        {"noise", Noise(300, 200)},
+        {"a drawing", Drawing(300, 200)},
+        {"a drawing above noise", DrawingAboveNoise(300, 400)},
+        {"rows wider than a strip", Noise(30000, 3)},
+    };
+    TempDir dir;
+    for (const auto& [name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        WriteImageFile(picture, dir / "out.tif", Tiff(TiffCompression::kDeflate));
+        EXPECT_EQ(ReadTiffWithLibtiff(dir / "out.tif"), picture);
+        ExpectStripsAreZlibStreams(dir / "out.tif");
     }
 }
 
