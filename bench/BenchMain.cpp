@@ -329,8 +329,8 @@ std::filesystem::path WriteFullSizeJpeg(const BenchData& data) {
     return jpeg;
 }
 
-// Peak resident memory of `huecast-cli process --full-size` on the full-size JPEG, writing PNG
-// and BMP: the median of the runs for each.
+// Peak resident memory of `huecast-cli process --full-size` on the full-size JPEG (baseline,
+// chroma halved, as cameras write them), writing PNG and BMP: the median of the runs for each.
 std::vector<MemoryResult> MeasureProcessMemory(const BenchData& data) {
     const auto jpeg = WriteFullSizeJpeg(data);
     std::vector<MemoryResult> results;
@@ -527,6 +527,33 @@ void PrintWholeProcessRows(const std::vector<WholeProcessResult>& whole) {
     }
 }
 
+// A JPEG at full size is decoded band by band: its peak is held to tificc's on the same picture
+// as an uncompressed TIFF (the median of tificc's runs in MeasureWholeProcess).
+void PrintJpegMemoryRows(const BenchData& data, const std::vector<MemoryResult>& memory,
+                         const std::vector<WholeProcessResult>& whole) {
+    if (memory.empty()) {
+        std::printf("Peak memory, process --full-size: not run\n");
+        return;
+    }
+    double tificc = 0;
+    for (const WholeProcessResult& w : whole)
+        if (w.tificcRan)
+            tificc = static_cast<double>(w.tificc.peakBytes);
+    for (const MemoryResult& m : memory) {
+        std::printf(
+            "Peak memory, process --full-size %.0f MP JPEG to %s: %.1f MB = %.2f x the "
+            "decoded image (%.1f MB)",
+            data.full.width * static_cast<double>(data.full.height) / 1e6, m.output,
+            m.peakBytes / 1e6, m.peakBytes / m.decodedBytes, m.decodedBytes / 1e6);
+        if (tificc > 0)
+            std::printf("   vs tificc on it as TIFF %.1f MB = %.2f x   target <= 1 x: %s",
+                        tificc / 1e6, m.peakBytes / tificc, Verdict(m.peakBytes <= tificc));
+        else
+            std::printf("   tificc not run");
+        std::printf("\n");
+    }
+}
+
 void PrintTable(const std::map<std::string, double>& seconds, const BenchData& data,
                 const std::vector<MemoryResult>& memory,
                 const std::vector<WholeProcessResult>& whole,
@@ -558,16 +585,7 @@ void PrintTable(const std::map<std::string, double>& seconds, const BenchData& d
     PrintTimeRow(seconds, "Build Table on the device, 33 grid points",
                  "generator/build-on-device/33", 0.5);
     PrintWriteRows(seconds, data, zlib);
-    for (const MemoryResult& m : memory) {
-        const double ratio = m.peakBytes / m.decodedBytes;
-        std::printf(
-            "Peak memory, process --full-size %.0f MP to %s: %.1f MB = %.2f x the decoded "
-            "image (%.1f MB)   target <= 3 x: %s\n",
-            data.full.width * static_cast<double>(data.full.height) / 1e6, m.output,
-            m.peakBytes / 1e6, ratio, m.decodedBytes / 1e6, Verdict(ratio <= 3));
-    }
-    if (memory.empty())
-        std::printf("Peak memory, process --full-size: not run\n");
+    PrintJpegMemoryRows(data, memory, whole);
     PrintWholeProcessRows(whole);
     PrintRule();
 }
