@@ -9,11 +9,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "BenchData.h"
 #include "PeakMemory.h"
+#include "ZlibReference.h"
 #include "clutgen/ClutBases.h"
 #include "clutgen/ClutBuilder.h"
 #include "clutgen/Previews.h"
@@ -194,6 +196,26 @@ void BenchProof(benchmark::State& state, const BenchData& data) {
     }
 }
 
+// The full-size picture written as the command line writes it, through the safe write (a
+// temporary file, fsync, rename) into the bench's folder, replacing the file of the run before.
+struct WriteCase {
+    const char* name;  // of the benchmark
+    const char* file;  // its extension chooses the format
+    ImageWriteOptions options;
+};
+const WriteCase kWriteCases[] = {
+    {"write/24MP/tiff-none", "write.tif", {}},
+    {"write/24MP/png", "write.png", {}},
+    {"write/24MP/tiff-deflate", "deflate.tif", {.compression = TiffCompression::kDeflate}},
+};
+
+void BenchWrite(benchmark::State& state, const BenchData& data, const WriteCase& c) {
+    const auto path = data.folder / c.file;
+    for (auto _ : state)
+        WriteImageFile(data.full, path, c.options);
+    state.counters["MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+}
+
 // Full-size runs take long enough to be timed once per repetition.
 void Register(benchmark::internal::Benchmark* benchmark, bool oneIterationPerRun) {
     benchmark->Repetitions(kRepetitions)->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -236,6 +258,11 @@ void RegisterAll(const BenchData& data) {
     Register(benchmark::RegisterBenchmark("proof/400x400",
                                           [&data](benchmark::State& s) { BenchProof(s, data); }),
              false);
+    for (const WriteCase& c : kWriteCases) {
+        Register(benchmark::RegisterBenchmark(
+                     c.name, [&data, &c](benchmark::State& s) { BenchWrite(s, data, c); }),
+                 true);
+    }
     Register(benchmark::RegisterBenchmark(
                  "generator/build-on-profile/33",
                  [](benchmark::State& s) { BenchBuildOnBase(s, BuildBase::kProfile); }),
@@ -306,8 +333,8 @@ std::filesystem::path WriteFullSizeJpeg(const BenchData& data) {
     return jpeg;
 }
 
-// Peak resident memory of `huecast-cli process --full-size` on the full-size JPEG, writing PNG
-// and BMP: the median of the runs for each.
+// Peak resident memory of `huecast-cli process --full-size` on the full-size JPEG (baseline,
+// chroma halved, as cameras write them), writing PNG and BMP: the median of the runs for each.
 std::vector<MemoryResult> MeasureProcessMemory(const BenchData& data) {
     const auto jpeg = WriteFullSizeJpeg(data);
     std::vector<MemoryResult> results;
@@ -466,6 +493,53 @@ void PrintTimeRow(const std::map<std::string, double>& seconds, const char* labe
     std::printf("\n");
 }
 
+// What the compressed writes are held to: the sizes libpng and libtiff make at zlib's default
+// level, measured once on the same picture.
+struct ZlibSizes {
+    int64_t png = 0, tiffDeflate = 0;
+};
+
+ZlibSizes MeasureZlibSizes(const BenchData& data) {
+    return {LibpngDefaultBytes(data.full), ZlibTiffBytes(data.full, data.folder)};
+}
+
+// The compressed writes within 4 x of the uncompressed TIFF write of the same picture, their
+// files at most 10 % larger than zlib's default level makes.
+void PrintWriteRows(const std::map<std::string, double>& seconds, const BenchData& data,
+                    const std::optional<ZlibSizes>& zlib) {
+    const double* plain = Find(seconds, kWriteCases[0].name);
+    const std::pair<const char*, int64_t> labels[] = {
+        {"24 MP uncompressed TIFF write", 0},
+        {"24 MP PNG write", zlib ? zlib->png : 0},
+        {"24 MP deflate TIFF write", zlib ? zlib->tiffDeflate : 0}};
+    for (size_t i = 0; i < std::size(kWriteCases); ++i) {
+        const WriteCase& c = kWriteCases[i];
+        const double* s = Find(seconds, c.name);
+        const auto file = data.folder / c.file;
+        if (s == nullptr || !std::filesystem::exists(file)) {
+            std::printf("%-36s %s\n", labels[i].first, "not run");
+            continue;
+        }
+        const double megabytes = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+        std::printf("%-36s %10.2f ms %8.1f MB", labels[i].first, *s * 1e3, megabytes);
+        if (i > 0 && plain) {
+            const double ratio = *s / *plain;
+            std::printf(
+                "   %.2f x the uncompressed TIFF write   target within 4 x of the "
+                "uncompressed TIFF write: %s",
+                ratio, Verdict(ratio <= 4));
+        }
+        std::printf("\n");
+        if (i > 0 && labels[i].second > 0) {
+            const double size = megabytes * 1e6 / static_cast<double>(labels[i].second);
+            std::printf(
+                "%-36s %.3f x the %.1f MB zlib's default level makes   target <= 1.10 x: "
+                "%s\n",
+                "", size, static_cast<double>(labels[i].second) / 1e6, Verdict(size <= 1.10));
+        }
+    }
+}
+
 void PrintWholeProcessRows(const std::vector<WholeProcessResult>& whole) {
     for (const WholeProcessResult& w : whole) {
         if (!w.tificcRan) {
@@ -488,9 +562,37 @@ void PrintWholeProcessRows(const std::vector<WholeProcessResult>& whole) {
     }
 }
 
+// A JPEG at full size is decoded band by band: its peak is held to tificc's on the same picture
+// as an uncompressed TIFF (the median of tificc's runs in MeasureWholeProcess).
+void PrintJpegMemoryRows(const BenchData& data, const std::vector<MemoryResult>& memory,
+                         const std::vector<WholeProcessResult>& whole) {
+    if (memory.empty()) {
+        std::printf("Peak memory, process --full-size: not run\n");
+        return;
+    }
+    double tificc = 0;
+    for (const WholeProcessResult& w : whole)
+        if (w.tificcRan)
+            tificc = static_cast<double>(w.tificc.peakBytes);
+    for (const MemoryResult& m : memory) {
+        std::printf(
+            "Peak memory, process --full-size %.0f MP JPEG to %s: %.1f MB = %.2f x the "
+            "decoded image (%.1f MB)",
+            data.full.width * static_cast<double>(data.full.height) / 1e6, m.output,
+            m.peakBytes / 1e6, m.peakBytes / m.decodedBytes, m.decodedBytes / 1e6);
+        if (tificc > 0)
+            std::printf("   vs tificc on it as TIFF %.1f MB = %.2f x   target <= 1 x: %s",
+                        tificc / 1e6, m.peakBytes / tificc, Verdict(m.peakBytes <= tificc));
+        else
+            std::printf("   tificc not run");
+        std::printf("\n");
+    }
+}
+
 void PrintTable(const std::map<std::string, double>& seconds, const BenchData& data,
                 const std::vector<MemoryResult>& memory,
-                const std::vector<WholeProcessResult>& whole) {
+                const std::vector<WholeProcessResult>& whole,
+                const std::optional<ZlibSizes>& zlib) {
     std::printf("\n");
     PrintRule();
     std::printf(
@@ -517,16 +619,8 @@ void PrintTable(const std::map<std::string, double>& seconds, const BenchData& d
                  "generator/build-on-profile/33", 0.5);
     PrintTimeRow(seconds, "Build Table on the device, 33 grid points",
                  "generator/build-on-device/33", 0.5);
-    for (const MemoryResult& m : memory) {
-        const double ratio = m.peakBytes / m.decodedBytes;
-        std::printf(
-            "Peak memory, process --full-size %.0f MP to %s: %.1f MB = %.2f x the decoded "
-            "image (%.1f MB)   target <= 3 x: %s\n",
-            data.full.width * static_cast<double>(data.full.height) / 1e6, m.output,
-            m.peakBytes / 1e6, ratio, m.decodedBytes / 1e6, Verdict(ratio <= 3));
-    }
-    if (memory.empty())
-        std::printf("Peak memory, process --full-size: not run\n");
+    PrintWriteRows(seconds, data, zlib);
+    PrintJpegMemoryRows(data, memory, whole);
     PrintWholeProcessRows(whole);
     PrintRule();
 }
@@ -569,7 +663,10 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         std::fprintf(stderr, "Peak memory not measured: %s\n", e.what());
     }
-    PrintTable(reporter.seconds, data, memory, whole);
+    std::optional<ZlibSizes> zlib;
+    if (reporter.seconds.count(kWriteCases[1].name) || reporter.seconds.count(kWriteCases[2].name))
+        zlib = MeasureZlibSizes(data);
+    PrintTable(reporter.seconds, data, memory, whole, zlib);
     benchmark::Shutdown();
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "common/Errors.h"
+#include "common/Raster.h"
 #include "imagefile/BandReader.h"
 
 namespace huecast::fuzz {
@@ -31,36 +32,51 @@ inline std::filesystem::path ScratchFile(const uint8_t* data, size_t size,
 }
 
 // The band reader's promise: a file it opens reads, a few rows at a time, exactly as the whole
-// file reader read it (`whole`, with no message). Anything else stops the fuzzer.
+// file reader read it (`whole`, with no message), or, for a JPEG the whole decoder refused with
+// `refusal`, fails with that same refusal, when opened or on the way. Anything else stops the
+// fuzzer. The bands are read top first, as a JPEG decodes, in a raster's blue, green, red, then
+// again in the file's own order.
 inline void CheckBandsAgainst(const std::filesystem::path& path, bool wholeReadCleanly,
-                              const Raster& whole) {
+                              const Raster& whole, const std::string& refusal = {}) {
     std::optional<BandReader> reader;
     try {
         reader = OpenBandReader(path);
-    } catch (const HueCastError&) {
+    } catch (const HueCastError& e) {
+        if (!refusal.empty() && refusal != e.what())
+            std::abort();
         return;
     }
     if (!reader)
         return;
-    if (!wholeReadCleanly || reader->width() != whole.width || reader->height() != whole.height)
+    if (refusal.empty() &&
+        (!wholeReadCleanly || reader->width() != whole.width || reader->height() != whole.height))
         std::abort();
-    // In a raster's blue, green, red, and in the file's own order (red, green, blue for a TIFF).
-    Raster band, stored;
+    Raster band;
     band.Reset(reader->width(), 3, 0);
-    stored.Reset(reader->width(), 3, 0);
-    const bool turned = reader->storedOrder() == ChannelOrder::kRGB;
-    for (int first = 0; first < reader->height(); first += 3) {
-        const int rows = std::min(3, reader->height() - first);
-        reader->ReadRows(first, rows, band);
-        reader->ReadRows(first, rows, stored, reader->storedOrder());
-        const size_t bytes = band.stride() * static_cast<size_t>(rows);
-        const uint8_t* expected = whole.row(first);
-        for (size_t i = 0; i < bytes; ++i) {
-            const size_t mirrored = turned ? i - i % 3 + 2 - i % 3 : i;
-            if (band.row(0)[i] != expected[i] || stored.row(0)[mirrored] != expected[i])
-                std::abort();
+    try {
+        for (const ChannelOrder order : {ChannelOrder::kBGR, reader->storedOrder()}) {
+            const bool turned = order == ChannelOrder::kRGB;
+            for (int first = 0; first < reader->height(); first += 3) {
+                const int rows = std::min(3, reader->height() - first);
+                reader->ReadRows(first, rows, band, order);
+                if (!refusal.empty())
+                    continue;
+                const size_t bytes = band.stride() * static_cast<size_t>(rows);
+                const uint8_t* expected = whole.row(first);
+                for (size_t i = 0; i < bytes; ++i) {
+                    const size_t at = turned ? i - i % 3 + 2 - i % 3 : i;
+                    if (band.row(0)[at] != expected[i])
+                        std::abort();
+                }
+            }
         }
+    } catch (const HueCastError& e) {
+        if (refusal != e.what())
+            std::abort();
+        return;
     }
+    if (!refusal.empty())
+        std::abort();
 }
 
 }  // namespace huecast::fuzz

@@ -1,4 +1,5 @@
-// JPEG bytes through "Load Image" and the fitting for display, and the reader of the ICC
+// JPEG bytes through "Load Image" and the fitting for display, through the band reader (which
+// must read them as the whole decoder does, or refuse them alike), and the reader of the ICC
 // profile a JPEG carries.
 #include "FuzzFile.h"
 #include "common/Errors.h"
@@ -7,10 +8,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace huecast;
+    const auto path = fuzz::ScratchFile(data, size, ".jpg");
     Raster raster;
     MessageList messages;
+    std::string refusal;
     try {
-        LoadRasterFromFile(fuzz::ScratchFile(data, size, ".jpg"), raster, messages);
+        LoadRasterFromFile(path, raster, messages);
+    } catch (const HueCastError& e) {
+        refusal = e.what();
+    }
+    fuzz::CheckBandsAgainst(path, refusal.empty(), raster, refusal);
+    try {
         FitIntoBox(raster);
     } catch (const HueCastError&) {
     }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libjpeg62-turbo-dev libtiff-dev libpng-dev
+  libjpeg62-turbo-dev libtiff-dev libpng-dev zlib1g-dev libdeflate-dev
   libcurl4-openssl-dev
   liblcms2-dev liblcms2-utils
   libgtest-dev libgmock-dev

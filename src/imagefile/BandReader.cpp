@@ -79,8 +79,17 @@ std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path) {
     return reader;
 }
 
+std::optional<BandReader> OpenJpegBands(const std::filesystem::path& path) {
+    auto jpeg = std::make_unique<JpegRowReader>(path, ChannelOrder::kRGB);
+    BandReader reader(FileDescriptor(-1), path, jpeg->width(), jpeg->height());
+    reader.jpeg_ = std::move(jpeg);
+    return reader;
+}
+
 std::optional<BandReader> OpenBandReader(const std::filesystem::path& path) {
     const ImageFormat* format = FormatForReading(path);
+    if (format && format->type == ImageFileType::kJpeg)
+        return OpenJpegBands(path);
     if (format && format->type == ImageFileType::kTiff)
         return OpenTiffBands(path);
     if (format && format->type == ImageFileType::kBmp)
@@ -108,12 +117,23 @@ void BandReader::ReadStream(uint64_t from, uint64_t length, uint8_t* into) const
     }
 }
 
+void BandReader::DecodeRows(int imageRow, int rows, Raster& band) const {
+    if (jpeg_->nextRow() != imageRow)
+        jpeg_->Rewind();
+    // Rows above the band, when it starts again from the top, go through the band's first row.
+    while (jpeg_->nextRow() < imageRow)
+        jpeg_->ReadRows(1, band.row(0), band.stride());
+    jpeg_->ReadRows(rows, band.row(0), band.stride());
+}
+
 void BandReader::ReadRows(int imageRow, int rows, Raster& band, ChannelOrder order) const {
     if (band.width != width_ || rows < 0 || rows > band.height || imageRow < 0 ||
         rows > height_ - imageRow)
         throw std::invalid_argument("BandReader: the band does not fit the image");
     const size_t stride = band.stride();
-    if (bottomUp_) {
+    if (jpeg_) {
+        DecodeRows(imageRow, rows, band);
+    } else if (bottomUp_) {
         for (int r = 0; r < rows; ++r)
             ReadAt(rowStart_ + rowBytes_ * static_cast<uint64_t>(height_ - 1 - (imageRow + r)),
                    stride, band.row(r));

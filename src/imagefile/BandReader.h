@@ -1,15 +1,18 @@
 // Image files whose rows can be read a band at a time, without the file ever being held whole:
-// uncompressed 8-bit RGB TIFF in strips, and uncompressed 24-bit bottom-up BMP.
+// uncompressed 8-bit RGB TIFF in strips, uncompressed 24-bit bottom-up BMP, and JPEG decoded
+// row by row.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/FileDescriptor.h"
 #include "common/Raster.h"
+#include "imagefile/JpegDecoder.h"
 #include "imagefile/TiffReader.h"
 
 namespace huecast {
@@ -19,24 +22,29 @@ class BandReader {
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // The order the file keeps a pixel's bytes in: bands read in it need no reordering.
+    // The order the file keeps a pixel's bytes in (a JPEG's decoder gives red, green, blue):
+    // bands read in it need no reordering.
     ChannelOrder storedOrder() const { return bottomUp_ ? ChannelOrder::kBGR : ChannelOrder::kRGB; }
 
     // Reads the image's rows [imageRow, imageRow + rows) into the first `rows` rows of `band`
     // (width x 3 bytes each in `order`; in BGR, as LoadRasterFromFile gives them). Throws
     // IoError when the file cannot be read, and FormatError when it has become shorter than it
-    // was when opened.
+    // was when opened. A JPEG decodes top to bottom: bands asked for in that order cost one
+    // decode, and one before the last read starts the decoding again from the top. A JPEG that
+    // turns out broken on the way is refused as DecodeJpegFile refuses it. One thread at a time.
     void ReadRows(int imageRow, int rows, Raster& band,
                   ChannelOrder order = ChannelOrder::kBGR) const;
 
   private:
     friend std::optional<BandReader> OpenTiffBands(const std::filesystem::path&);
     friend std::optional<BandReader> OpenBmpBands(const std::filesystem::path&);
+    friend std::optional<BandReader> OpenJpegBands(const std::filesystem::path&);
 
     BandReader(FileDescriptor fd, std::filesystem::path path, int width, int height)
         : fd_(std::move(fd)), path_(std::move(path)), width_(width), height_(height) {}
     void ReadStream(uint64_t from, uint64_t length, uint8_t* into) const;
     void ReadAt(uint64_t fileOffset, uint64_t length, uint8_t* into) const;
+    void DecodeRows(int imageRow, int rows, Raster& band) const;
 
     FileDescriptor fd_;
     std::filesystem::path path_;
@@ -45,6 +53,8 @@ class BandReader {
     uint64_t rowStart_ = 0;          // BMP: where the pixel rows start
     uint64_t rowBytes_ = 0;          // BMP: a row with its padding
     std::vector<TiffPiece> pieces_;  // TIFF: the strips' rows, red, green, blue order
+    // JPEG: the decoder, moved on by every read (the reader's state, not its value).
+    std::unique_ptr<JpegRowReader> jpeg_;
 };
 
 // A band reader for `path` when it is an uncompressed RGB TIFF with one directory that
@@ -59,8 +69,12 @@ std::optional<BandReader> OpenTiffBands(const std::filesystem::path& path);
 // OpenTiffBands does.
 std::optional<BandReader> OpenBmpBands(const std::filesystem::path& path);
 
-// By the extension as LoadRasterFromFile reads it: .tif and .tiff, .bmp; nothing for others.
-// Throws IoError as OpenTiffBands does.
+// A band reader for any JPEG, decoding in red, green, blue order. Throws what DecodeJpegFile
+// throws for a file it refuses before the first row.
+std::optional<BandReader> OpenJpegBands(const std::filesystem::path& path);
+
+// By the extension as LoadRasterFromFile reads it: .tif and .tiff, .bmp, .jpg and .jpeg; nothing
+// for others. Throws IoError as OpenTiffBands does, and a JPEG's refusals as OpenJpegBands.
 std::optional<BandReader> OpenBandReader(const std::filesystem::path& path);
 
 }  // namespace huecast

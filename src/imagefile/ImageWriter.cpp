@@ -37,8 +37,10 @@ void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
     }
 }
 
-RowOrder RowOrderOf(ImageFileType type) {
-    return type == ImageFileType::kBmp ? RowOrder::kBottomFirst : RowOrder::kTopFirst;
+RowOrder RowOrderOf(ImageFileType) {
+    // BMP too: its rows go to their places in the file, so that a JPEG, which decodes top to
+    // bottom only, streams into a BMP as into any other format.
+    return RowOrder::kTopFirst;
 }
 
 void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesystem::path& path,

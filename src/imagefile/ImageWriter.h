@@ -1,5 +1,6 @@
-// Every image file HueCast writes, by the destination's extension: PNG (libpng, the bytes
-// QImageWriter writes), BMP (QtImageDecoder's writer), TIFF (libtiff) and JPEG (libjpeg-turbo).
+// Every image file HueCast writes, by the destination's extension: PNG (bands compressed with zlib
+// on every core), BMP (rows by hand), TIFF (libtiff; Deflate strips compressed with libdeflate on
+// every core) and JPEG (libjpeg-turbo).
 #pragma once
 
 #include <filesystem>
@@ -29,7 +30,8 @@ std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path)
 void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 
-// The order in which the writer of `type` asks for its rows; every writer takes them one by one.
+// The order in which the writer of `type` asks for its rows; every writer takes them one by one,
+// and every one now asks top first (BMP writes each row at its place from the end).
 RowOrder RowOrderOf(ImageFileType type);
 
 // WriteImageFile for a picture given row by row: the same bytes as WriteImageFile on the raster

@@ -1,5 +1,5 @@
-// BMP and PNG files: read through QImage (QtGui) into 24-bit BGR rows; BMP written row by row,
-// PNG through libpng as QImage writes it.
+// BMP and PNG files: read through QImage (QtGui) into 24-bit BGR rows; written by HueCast's own
+// writers (BMP rows by hand, PNG in bands compressed with zlib).
 #pragma once
 
 #include <filesystem>

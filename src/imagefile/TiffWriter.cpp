@@ -1,9 +1,11 @@
 #include "imagefile/TiffWriter.h"
 
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <tiffvers.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,11 +19,23 @@
 #include "common/Errors.h"
 #include "common/FileDescriptor.h"
 #include "common/SafeFile.h"
+#include "imagefile/BandEncoder.h"
+#include "imagefile/HuffmanDeflate.h"
 
 namespace huecast {
 namespace {
 
 constexpr size_t kStripBytes = 64 * 1024;
+// Deflate strips are compressed on every core this many at a time (about 1 MB of rows).
+constexpr int kStripsPerBand = 16;
+// A strip of noise (a photograph's, after prediction) is coded with Huffman codes made for it
+// alone (HuffmanDeflate), as small as zlib's default level makes it and several times faster;
+// any other strip with libdeflate at libtiff's own level for Deflate (zlib's default), whose
+// matching shrinks runs and patterns many times more.
+constexpr int kDeflateLevel = 6;
+// A zlib stream's header: deflate with a 32 KB window (CMF 0x78), the fastest level (FLG 0x01,
+// which makes the pair a multiple of 31 as the format asks).
+constexpr uint8_t kZlibHeader[2] = {0x78, 0x01};
 
 // What libtiff's callbacks report back. They run inside libtiff's C frames, so they never throw:
 // they note the failure here and return libtiff's error value, and the caller throws after.
@@ -217,33 +231,132 @@ void FillStrip(const ImageRows& image, int first, int rows, std::vector<uint8_t>
     }
 }
 
+struct StripLayout {
+    size_t stride = 0;
+    int rowsPerStrip = 0;
+    int strips = 0;
+};
+
+// Uncompressed and LZW strips one at a time; the encoders may change the buffer (prediction
+// works in place).
+void WriteStripsInTurn(TIFF* tiff, const ImageRows& raster, const StripLayout& layout,
+                       TiffCompression compression, const TiffTarget& target,
+                       const std::string& name) {
+    std::vector<uint8_t> strip(layout.stride * static_cast<size_t>(layout.rowsPerStrip));
+    for (int index = 0; index < layout.strips; ++index) {
+        const int first = index * layout.rowsPerStrip;
+        const int rows = std::min(layout.rowsPerStrip, raster.height - first);
+        FillStrip(raster, first, rows, strip);
+        const tmsize_t bytes = static_cast<tmsize_t>(layout.stride * static_cast<size_t>(rows));
+        // Uncompressed, the encoded strip is the strip itself: written as it stands, without
+        // libtiff's copy of it.
+        const tmsize_t written =
+            compression == TiffCompression::kNone
+                ? TIFFWriteRawStrip(tiff, static_cast<uint32_t>(index), strip.data(), bytes)
+                : TIFFWriteEncodedStrip(tiff, static_cast<uint32_t>(index), strip.data(), bytes);
+        if (written < 0)
+            ThrowTiffFailure(target, name);
+    }
+}
+
+// Horizontal differencing (predictor 2) of one row of 8-bit RGB, in place: each byte less the
+// same channel of the pixel before it, as libtiff's encoder does before compressing.
+void Difference(uint8_t* row, size_t stride) {
+    for (size_t i = stride; i-- > 3;)
+        row[i] = static_cast<uint8_t>(row[i] - row[i - 3]);
+}
+
+struct CompressorFree {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// The strips of one band and their compressed bytes, kept from band to band.
+struct DeflateBand {
+    std::vector<uint8_t> rows;
+    std::vector<std::vector<uint8_t>> packed;
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor;
+    int firstStrip = 0, strips = 0, rowCount = 0;
+};
+
+void FillDeflateBand(const ImageRows& raster, const StripLayout& layout, int index,
+                     DeflateBand& band) {
+    band.firstStrip = index * kStripsPerBand;
+    band.strips = std::min(kStripsPerBand, layout.strips - band.firstStrip);
+    const int firstRow = band.firstStrip * layout.rowsPerStrip;
+    band.rowCount = std::min(band.strips * layout.rowsPerStrip, raster.height - firstRow);
+    band.rows.resize(layout.stride * static_cast<size_t>(band.rowCount));
+    FillStrip(raster, firstRow, band.rowCount, band.rows);
+}
+
+void CompressDeflateBand(const StripLayout& layout, DeflateBand& band) {
+    if (!band.compressor)
+        band.compressor.reset(libdeflate_alloc_compressor(kDeflateLevel));
+    if (!band.compressor)
+        throw std::bad_alloc();
+    band.packed.resize(kStripsPerBand);
+    const size_t stripBytes = layout.stride * static_cast<size_t>(layout.rowsPerStrip);
+    for (int s = 0; s < band.strips; ++s) {
+        uint8_t* strip = band.rows.data() + stripBytes * static_cast<size_t>(s);
+        const size_t bytes = std::min(stripBytes, band.rows.size() - stripBytes * s);
+        for (size_t row = 0; row < bytes; row += layout.stride)
+            Difference(strip + row, layout.stride);
+        std::vector<uint8_t>& packed = band.packed[static_cast<size_t>(s)];
+        const std::span<const uint8_t> rows(strip, bytes);
+        const ByteCounts counts = CountBytes(rows);
+        if (HuffmanCodesSuffice(counts, bytes)) {
+            packed.assign(std::begin(kZlibHeader), std::end(kZlibHeader));
+            AppendHuffmanBlock(rows, counts, true, packed);
+            const uLong adler = adler32(1, strip, static_cast<uInt>(bytes));
+            for (int shift = 24; shift >= 0; shift -= 8)
+                packed.push_back(static_cast<uint8_t>(adler >> shift));
+            continue;
+        }
+        packed.resize(libdeflate_zlib_compress_bound(band.compressor.get(), bytes));
+        packed.resize(libdeflate_zlib_compress(band.compressor.get(), strip, bytes, packed.data(),
+                                               packed.size()));
+    }
+}
+
+// Deflate strips compressed a band at a time on every core, and handed to libtiff as they are.
+void WriteDeflateStrips(TIFF* tiff, const ImageRows& raster, const StripLayout& layout,
+                        const TiffTarget& target, const std::string& name) {
+    const int bands = (layout.strips + kStripsPerBand - 1) / kStripsPerBand;
+    std::vector<DeflateBand> slots(static_cast<size_t>(BandSlotsFor(bands)));
+    EncodeInBands(
+        bands,
+        {.fill = [&](int index, int slot) { FillDeflateBand(raster, layout, index, slots[slot]); },
+         .encode = [&](int, int slot) { CompressDeflateBand(layout, slots[slot]); },
+         .deliver =
+             [&](int, int slot) {
+                 const DeflateBand& band = slots[slot];
+                 for (int s = 0; s < band.strips; ++s) {
+                     const std::vector<uint8_t>& packed = band.packed[s];
+                     if (TIFFWriteRawStrip(tiff, static_cast<uint32_t>(band.firstStrip + s),
+                                           const_cast<uint8_t*>(packed.data()),
+                                           static_cast<tmsize_t>(packed.size())) < 0)
+                         ThrowTiffFailure(target, name);
+                 }
+             }});
+}
+
 void WriteTiffTo(int fd, const ImageRows& raster, const std::string& name,
                  TiffCompression compression) {
-    const size_t stride = static_cast<size_t>(raster.width) * 3;
     TiffTarget target;  // outlives the handle, whose callbacks point at it
     target.fd = fd;
     TiffHandle tiff(OpenForWriting(name, &target));
     if (!tiff)
         ThrowTiffFailure(target, name);
-    const int rowsPerStrip = static_cast<int>(
-        std::clamp<size_t>(kStripBytes / stride, 1, static_cast<size_t>(raster.height)));
-    if (!SetTags(tiff.get(), raster, static_cast<uint32_t>(rowsPerStrip), compression))
+    StripLayout layout;
+    layout.stride = static_cast<size_t>(raster.width) * 3;
+    layout.rowsPerStrip = static_cast<int>(
+        std::clamp<size_t>(kStripBytes / layout.stride, 1, static_cast<size_t>(raster.height)));
+    layout.strips = (raster.height + layout.rowsPerStrip - 1) / layout.rowsPerStrip;
+    if (!SetTags(tiff.get(), raster, static_cast<uint32_t>(layout.rowsPerStrip), compression))
         ThrowTiffFailure(target, name);
-    // One strip at a time; the encoders may change the buffer (prediction works in place).
-    std::vector<uint8_t> strip(stride * static_cast<size_t>(rowsPerStrip));
-    for (int first = 0, index = 0; first < raster.height; first += rowsPerStrip, ++index) {
-        const int rows = std::min(rowsPerStrip, raster.height - first);
-        FillStrip(raster, first, rows, strip);
-        const tmsize_t bytes = static_cast<tmsize_t>(stride * static_cast<size_t>(rows));
-        // Uncompressed, the encoded strip is the strip itself: written as it stands, without
-        // libtiff's copy of it.
-        const tmsize_t written =
-            compression == TiffCompression::kNone
-                ? TIFFWriteRawStrip(tiff.get(), static_cast<uint32_t>(index), strip.data(), bytes)
-                : TIFFWriteEncodedStrip(tiff.get(), static_cast<uint32_t>(index), strip.data(),
-                                        bytes);
-        if (written < 0)
-            ThrowTiffFailure(target, name);
+    if (compression == TiffCompression::kDeflate) {
+        WriteDeflateStrips(tiff.get(), raster, layout, target, name);
+    } else {
+        WriteStripsInTurn(tiff.get(), raster, layout, compression, target, name);
     }
     if (!TIFFWriteDirectory(tiff.get()))
         ThrowTiffFailure(target, name);

@@ -9,7 +9,9 @@
 namespace huecast {
 
 // LZW and Deflate (Adobe's code 8) are lossless and use horizontal differencing (predictor 2),
-// which makes photographs smaller.
+// which makes photographs smaller. Deflate strips are compressed a band of them at a time on
+// every core: Huffman codes alone for a strip of noise (a photograph's), libdeflate at zlib's
+// default level for any other; LZW goes through libtiff's encoder one strip after another.
 enum class TiffCompression { kNone, kLzw, kDeflate };
 
 // Writes `raster` as an 8-bit RGB TIFF (one directory, top-left orientation, 72 dpi, strips of

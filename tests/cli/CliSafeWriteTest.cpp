@@ -100,13 +100,19 @@ TEST(CliSafeWrite, AFileSizeLimitEndsInDiskFullWithNothingLeft) {
 }
 
 // Hostile pictures end in the reader's message naming the file, with exit status 1, the old
-// output kept and nothing left beside it, fitted or at full size.
+// output kept and nothing left beside it; at full size, where a JPEG is decoded while the output
+// is written, with the very line of the fitted run.
 TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
     TempDir dir;
     WriteLcmsLutProfile(dir / "p.icm", {.gridPoints = 5});
     const Bytes bmp = BuildBmp(24, 64, 48, PatternRgb(64, 48));
     const Bytes progressive = EncodeProgressiveJpeg(32, 32, PatternRgb(32, 32));
     const Bytes jpeg = EncodeJpeg(64, 48, PatternRgb(64, 48), JpegColour::kRgb, 90);
+    // Noise keeps a JPEG's data large: cut in the middle, it still opens, and fails half way.
+    Bytes noise(300 * 200 * 3);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<uint8_t>((i * 2654435761u) >> 13);
+    const Bytes noisy = EncodeJpeg(300, 200, noise, JpegColour::kRgb, 90);
     struct Case {
         const char* file;
         Bytes bytes;
@@ -117,27 +123,37 @@ TEST(CliSafeWrite, HostileImagesEndInTheirMessageWithTheOldOutputKept) {
         {"huge.bmp", TinyBmpClaiming(13824, 14848), "the file is too short for its header"},
         {"huge.jpg", JpegClaimingSize(progressive, 16000), "the file is too short for its picture"},
         {"cut.jpg", CutThenEnded(jpeg), "Corrupt JPEG data: premature end of data segment"},
+        {"half.jpg", Bytes(noisy.begin(), noisy.begin() + noisy.size() / 2),
+         "Premature end of JPEG file"},
     };
-    const std::string out = (dir / "out.png").string();
-    WriteBytes(dir / "out.png", {'o', 'l', 'd'});
-    for (const Case& c : cases) {
-        WriteBytes(dir / c.file, c.bytes);
-        for (const bool fullSize : {false, true}) {
-            SCOPED_TRACE(std::string(c.file) + (fullSize ? " at full size" : ""));
-            std::vector<std::string> args = {"process", (dir / "p.icm").string(),
-                                             (dir / c.file).string(), out};
-            if (fullSize)
-                args.push_back("--full-size");
-            const CliRun run = RunCli(dir, args);
-            EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err.rfind("huecast-cli: " + (dir / c.file).string() + ": ", 0), 0u)
-                << run.err;
-            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
-            EXPECT_EQ(ReadText(dir / "out.png"), "old");
+    for (const char* output : {"out.png", "out.bmp"}) {
+        const std::string out = (dir / output).string();
+        WriteBytes(out, {'o', 'l', 'd'});
+        for (const Case& c : cases) {
+            WriteBytes(dir / c.file, c.bytes);
+            std::string fitted;
+            for (const bool fullSize : {false, true}) {
+                SCOPED_TRACE(std::string(c.file) + " to " + output +
+                             (fullSize ? " at full size" : ""));
+                std::vector<std::string> args = {"process", (dir / "p.icm").string(),
+                                                 (dir / c.file).string(), out};
+                if (fullSize)
+                    args.push_back("--full-size");
+                const CliRun run = RunCli(dir, args);
+                EXPECT_EQ(run.status, 1);
+                EXPECT_EQ(run.err.rfind("huecast-cli: " + (dir / c.file).string() + ": ", 0), 0u)
+                    << run.err;
+                EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+                EXPECT_EQ(ReadText(out), "old");
+                if (fullSize) {
+                    EXPECT_EQ(run.err, fitted);
+                }
+                fitted = run.err;
+            }
         }
     }
-    std::vector<std::string> expected = {"cut.jpg", "huge.bmp", "huge.jpg",
-                                         "out.png", "p.icm",    "short.bmp"};
+    std::vector<std::string> expected = {"cut.jpg", "half.jpg", "huge.bmp", "huge.jpg",
+                                         "out.bmp", "out.png",  "p.icm",    "short.bmp"};
     EXPECT_EQ(EntriesBesideCapture(dir.path()), expected);
 }
 

@@ -1,6 +1,6 @@
 // process --full-size on files read a band at a time: the file written must be byte for byte
 // the one the whole-image path writes (load whole, ProcessRaster, WriteImageFile), and the
-// finished picture must read back through libtiff, libjpeg or QImage.
+// finished picture must read back through libtiff, libjpeg, libpng or QImage.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -26,7 +26,7 @@ namespace {
 using namespace huecast::test;
 
 struct StreamCase {
-    const char* input;  // written from the picture by WriteImageFile
+    const char* input;  // the picture written by WriteImageFile, or by libjpeg's encoder
     const char* output;
     std::vector<std::string> options;
     StageSwitches a2b, b2a;
@@ -60,6 +60,8 @@ TEST(CliProcessStreamed, WritesTheBytesOfTheWholeImagePath) {
     const Raster picture = RasterFromRgb(kWidth, kHeight, rgb);
     WriteImageFile(picture, dir / "in.tif", {});
     WriteImageFile(picture, dir / "in.bmp", {});
+    WriteImageFile(picture, dir / "in.jpg", {});
+    WriteBytes(dir / "progressive.jpg", EncodeProgressiveJpeg(kWidth, kHeight, rgb));
 
     const StreamCase cases[] = {
         {"in.tif", "out.tif", {}, kA2BStartupStages, kB2AStartupStages, true},
@@ -86,6 +88,16 @@ TEST(CliProcessStreamed, WritesTheBytesOfTheWholeImagePath) {
          {true, true, true, true},
          {true, true, true, true},
          false},
+        // A JPEG decodes top to bottom, into every writer, BMP's included.
+        {"in.jpg", "from-jpeg.bmp", {}, kA2BStartupStages, kB2AStartupStages, true},
+        {"in.jpg",
+         "from-jpeg.png",
+         {"--a2b", "clut"},
+         {false, false, true, false},
+         kB2AStartupStages,
+         true},
+        {"progressive.jpg", "from-jpeg.tif", {}, kA2BStartupStages, kB2AStartupStages, true},
+        {"in.jpg", "from-jpeg.jpg", {"--a2b", "none", "--b2a", "none", "--xyz"}, {}, {}, false},
     };
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(std::string(c.input) + " -> " + c.output);

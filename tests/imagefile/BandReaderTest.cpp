@@ -13,6 +13,8 @@
 #include "common/Errors.h"
 #include "common/FileDescriptor.h"
 #include "imagefile/BandReader.h"
+#include "imagefile/ImageWriter.h"
+#include "imagefile/JpegDecoder.h"
 #include "imagefile/LoadImage.h"
 #include "support/PaddedTiff.h"
 #include "support/TempDir.h"
@@ -143,7 +145,6 @@ const FileCase kCases[] = {
      },
      false},
     {"BmpAsTiff", ".tif", [] { return BuildBmp(24, kWidth, kHeight, Rgb()); }, false},
-    {"TiffAsJpeg", ".jpg", [] { return Tiff(true, 2); }, false},
 };
 
 class BandReaderFiles : public ::testing::TestWithParam<FileCase> {};
@@ -203,8 +204,9 @@ TEST(BandReader, WhatIsNotARegularFileIsRefusedAsTheWholeFileReaderRefusesIt) {
         const char* name;
         bool fifo;
     };
-    for (const Case c : {Case{"in.tif", true}, Case{"in.bmp", true}, Case{"folder.tif", false},
-                         Case{"folder.bmp", false}}) {
+    for (const Case c :
+         {Case{"in.tif", true}, Case{"in.bmp", true}, Case{"in.jpg", true},
+          Case{"folder.tif", false}, Case{"folder.bmp", false}, Case{"folder.jpg", false}}) {
         SCOPED_TRACE(c.name);
         const auto path = dir / c.name;
         if (c.fifo) {
@@ -278,6 +280,124 @@ TEST(BandReader, AFileThatShrinksAfterOpeningIsAFormatError) {
     } catch (const FormatError& e) {
         EXPECT_EQ(std::string(e.what()),
                   (dir / "a.bmp").string() + ": the file ended before its picture did");
+    }
+}
+
+// ---- JPEG: every file is read in bands, decoded top to bottom ----
+
+// Noise that JPEG keeps as noise: its entropy-coded data is far larger than the least a header
+// can claim, so a file cut in the middle opens and fails half way through its rows.
+Bytes NoisyRgb(int width, int height) {
+    Bytes rgb(static_cast<size_t>(width) * height * 3);
+    uint32_t state = 2024;
+    for (uint8_t& b : rgb) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(state >> 24);
+    }
+    return rgb;
+}
+
+Bytes JpegWrittenByHueCast(const TempDir& dir, int width, int height) {
+    WriteImageFile(RasterFromRgb(width, height, PatternRgb(width, height)), dir / "hc.jpg",
+                   {.quality = 90});
+    return ReadBytes(dir / "hc.jpg");
+}
+
+// The rows of `reader` read `bandRows` at a time, top first or bottom first (which starts the
+// decoding again at every band), in `order`, into a raster.
+Raster ReadInBands(const BandReader& reader, int bandRows, bool topFirst, ChannelOrder order) {
+    Raster band, all;
+    band.Reset(reader.width(), bandRows, 0xEE);
+    all.Reset(reader.width(), reader.height(), 0);
+    const int last = (reader.height() - 1) / bandRows * bandRows;
+    for (int i = 0; i <= last; i += bandRows) {
+        const int first = topFirst ? i : last - i;
+        const int rows = std::min(bandRows, reader.height() - first);
+        reader.ReadRows(first, rows, band, order);
+        std::copy_n(band.row(0), band.stride() * static_cast<size_t>(rows), all.row(first));
+    }
+    return all;
+}
+
+Raster Turned(Raster raster) {
+    for (size_t i = 0; i < raster.bytes.size(); i += 3)
+        std::swap(raster.bytes[i], raster.bytes[i + 2]);
+    return raster;
+}
+
+TEST(BandReader, JpegsReadInBandsExactlyAsTheWholeDecoderReadsThem) {
+    TempDir dir;
+    const std::pair<const char*, Bytes> cases[] = {
+        {"baseline, chroma halved", EncodeJpeg(37, 29, PatternRgb(37, 29), JpegColour::kRgb, 90)},
+        {"progressive", EncodeProgressiveJpeg(37, 29, PatternRgb(37, 29))},
+        {"greyscale", EncodeJpeg(37, 29, PatternRgb(37, 29), JpegColour::kGrey, 90)},
+        {"one pixel", EncodeJpeg(1, 1, PatternRgb(1, 1), JpegColour::kRgb, 90)},
+        {"odd size, many rows of blocks",
+         EncodeJpeg(53, 97, NoisyRgb(53, 97), JpegColour::kRgb, 75)},
+        {"restart markers", EncodeJpegWithRestarts(37, 29, PatternRgb(37, 29), 1)},
+        {"written by HueCast, full chroma", JpegWrittenByHueCast(dir, 41, 19)},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const auto path = dir / "in.jpg";
+        WriteBytes(path, bytes);
+        const Raster whole = DecodeJpegFile(path);
+        const std::optional<BandReader> reader = OpenBandReader(path);
+        ASSERT_TRUE(reader);
+        ASSERT_EQ(reader->width(), whole.width);
+        ASSERT_EQ(reader->height(), whole.height);
+        EXPECT_EQ(reader->storedOrder(), ChannelOrder::kRGB);
+        for (const int bandRows : {1, 8, whole.height}) {
+            SCOPED_TRACE("bands of " + std::to_string(bandRows));
+            EXPECT_EQ(ReadInBands(*reader, bandRows, true, ChannelOrder::kBGR), whole);
+            EXPECT_EQ(ReadInBands(*reader, bandRows, true, ChannelOrder::kRGB), Turned(whole));
+        }
+        EXPECT_EQ(ReadInBands(*reader, 8, false, ChannelOrder::kBGR), whole);
+    }
+}
+
+// A JPEG the whole decoder refuses, the band reader refuses with the same message: when it is
+// opened, or at the band where the decoding fails, as for a file cut in the middle of its data.
+TEST(BandReader, JpegsRefusedAsTheWholeDecoderRefusesThem) {
+    const Bytes noisy = EncodeJpeg(64, 256, NoisyRgb(64, 256), JpegColour::kRgb, 90);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool refusedOnOpening;
+    };
+    const Case cases[] = {
+        {"cut in the middle of its data",
+         Bytes(noisy.begin(), noisy.begin() + noisy.size() * 3 / 5), false},
+        {"cut, then an end marker", CutThenEnded(noisy), false},
+        {"without its end marker", Bytes(noisy.begin(), noisy.end() - 2), false},
+        {"cut in its header", Bytes(noisy.begin(), noisy.begin() + 100), true},
+        {"empty", {}, true},
+        {"CMYK", EncodeJpeg(16, 16, Bytes(16 * 16 * 4, 90), JpegColour::kCmyk, 90), true},
+        {"a TIFF named .jpg", Tiff(true, 2), true},
+        {"claiming 16000 x 16000", JpegClaimingSize(noisy, 16000), true},
+    };
+    TempDir dir;
+    const auto path = dir / "in.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.bytes);
+        std::string whole = "decoded", banded = "decoded";
+        try {
+            DecodeJpegFile(path);
+        } catch (const HueCastError& e) {
+            whole = e.what();
+        }
+        bool opened = false;
+        try {
+            const std::optional<BandReader> reader = OpenBandReader(path);
+            opened = true;
+            ReadInBands(*reader, 16, true, ChannelOrder::kRGB);
+        } catch (const HueCastError& e) {
+            banded = e.what();
+        }
+        EXPECT_TRUE(whole.starts_with(path.string() + ": ")) << whole;
+        EXPECT_EQ(banded, whole);
+        EXPECT_EQ(opened, !c.refusedOnOpening);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -124,8 +125,8 @@ TEST(ImageWriter, EveryFormatReadsBackThroughItsOwnLibrary) {
               std::filesystem::file_size(dir / "q95.jpg"));
 }
 
-// What QImageWriter writes for `raster`: the bytes every PNG HueCast wrote before it wrote PNG
-// itself, row by row.
+// What QImageWriter writes for `raster`: libpng with its default filters and zlib's default
+// level, the size a PNG writer is held to.
 std::vector<uint8_t> WrittenByQt(const Raster& raster) {
     const QImage image(raster.bytes.data(), raster.width, raster.height,
                        static_cast<qsizetype>(raster.stride()), QImage::Format_BGR888);
@@ -137,21 +138,53 @@ std::vector<uint8_t> WrittenByQt(const Raster& raster) {
     return {encoded.begin(), encoded.end()};
 }
 
-// From one pixel to a picture whose compressed data spans many chunks, as rows of a raster and
-// as rows that keep red, green, blue.
-TEST(PngWriter, WritesTheBytesQImageWriterWrites) {
+// Steps of a few pixels in each channel: after filtering, short patterns that repeat, which
+// only matching finds (run lengths alone make such a file ten times larger).
+Raster Drawing(int width, int height) {
+    Bytes rgb;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x / 6), uint8_t(y / 4), uint8_t(128 + (x - y) / 8)});
+    return RasterFromRgb(width, height, rgb);
+}
+
+// A drawing above noise: bands of both kinds in one stream.
+Raster DrawingAboveNoise(int width, int height) {
+    Raster picture = Drawing(width, height);
+    const Raster noise = Noise(width, height / 2);
+    std::copy(noise.bytes.begin(), noise.bytes.end(),
+              picture.bytes.end() - static_cast<ptrdiff_t>(noise.bytes.size()));
+    return picture;
+}
+
+// From one pixel to pictures of several bands of about 1 MB, as rows of a raster and as rows
+// that keep red, green, blue: libpng (which checks every CRC and the zlib checksum) and QImage
+// read the picture back, and the file is no more than a tenth larger than QImageWriter's.
+TEST(PngWriter, ReadsBackThroughLibpngAndQtAsSmallAsLibpngsDefault) {
     const std::pair<const char*, Raster> pictures[] = {
         {"one pixel", Patterned(1, 1)},
         {"odd width", Patterned(37, 23)},
-        {"smooth", Smooth(64, 64)},
-        {"noise in many chunks", Noise(300, 200)},
+        {"noise in three bands", Noise(700, 1200)},
+        {"rows wider than a band", Noise(400000, 2)},
+        {"a drawing", Drawing(1500, 1000)},
+        {"a drawing above noise", DrawingAboveNoise(1000, 1000)},
     };
     TempDir dir;
     for (const auto& [name, raster] : pictures) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> expected = WrittenByQt(raster);
         WriteImageFile(raster, dir / "out.png", {});
-        EXPECT_TRUE(ReadBytes(dir / "out.png") == expected);
+        PngFacts facts;
+        EXPECT_EQ(ReadPngWithLibpng(dir / "out.png", &facts), raster);
+        EXPECT_EQ(ReadWithQImage(dir / "out.png"), raster);
+        EXPECT_EQ(facts.bitDepth, 8);
+        EXPECT_EQ(facts.colorType, 2);  // RGB
+        EXPECT_EQ(facts.interlace, 0);
+        EXPECT_EQ(facts.dotsPerMeterX, 3937u);  // 100 dpi
+        EXPECT_EQ(facts.dotsPerMeterY, 3937u);
+        EXPECT_EQ(facts.physUnit, 1);  // per metre
+        const std::vector<uint8_t> written = ReadBytes(dir / "out.png");
+        const size_t byQt = WrittenByQt(raster).size();
+        EXPECT_LE(written.size(), byQt + byQt / 10 + 100) << "QImageWriter: " << byQt;
 
         Raster turned = raster;
         for (size_t i = 0; i < turned.bytes.size(); i += 3)
@@ -159,7 +192,7 @@ TEST(PngWriter, WritesTheBytesQImageWriterWrites) {
         const ImageRows rgbRows{turned.width, turned.height,
                                 [&turned](int y) { return turned.row(y); }, ChannelOrder::kRGB};
         WriteImageRows(rgbRows, ImageFileType::kPng, dir / "rgb.png", {});
-        EXPECT_TRUE(ReadBytes(dir / "rgb.png") == expected);
+        EXPECT_TRUE(ReadBytes(dir / "rgb.png") == written);
     }
 }
 
@@ -217,6 +250,41 @@ TEST(TiffWriter, StripsOfAbout64KBFollowEachOther) {
             EXPECT_EQ(facts.rowsPerStrip, s.rowsPerStrip);
             EXPECT_EQ(facts.strips, s.strips);
         }
+    }
+}
+
+// Each strip of a Deflate TIFF is a whole zlib stream: zlib's uncompress, which checks the
+// stream's checksum (libtiff does not), takes it.
+void ExpectStripsAreZlibStreams(const std::filesystem::path& path) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    const tmsize_t stripBytes = TIFFStripSize(tiff);
+    std::vector<uint8_t> packed, unpacked(static_cast<size_t>(stripBytes));
+    for (uint32_t s = 0; s < TIFFNumberOfStrips(tiff); ++s) {
+        packed.resize(static_cast<size_t>(TIFFRawStripSize(tiff, s)));
+        ASSERT_EQ(TIFFReadRawStrip(tiff, s, packed.data(), static_cast<tmsize_t>(packed.size())),
+                  static_cast<tmsize_t>(packed.size()));
+        uLongf size = static_cast<uLongf>(unpacked.size());
+        EXPECT_EQ(uncompress(unpacked.data(), &size, packed.data(), packed.size()), Z_OK) << s;
+    }
+    TIFFClose(tiff);
+}
+
+// Deflate strips of noise are coded with Huffman codes alone, the others with libdeflate's
+// matching; libtiff reads both back, alone and in one file, with the predictor undone.
+TEST(TiffWriter, DeflateStripsOfNoiseAndOfDrawingsReadBackThroughLibtiff) {
+    const std::pair<const char*, Raster> pictures[] = {
+        {"noise", Noise(300, 200)},
+        {"a drawing", Drawing(300, 200)},
+        {"a drawing above noise", DrawingAboveNoise(300, 400)},
+        {"rows wider than a strip", Noise(30000, 3)},
+    };
+    TempDir dir;
+    for (const auto& [name, picture] : pictures) {
+        SCOPED_TRACE(name);
+        WriteImageFile(picture, dir / "out.tif", Tiff(TiffCompression::kDeflate));
+        EXPECT_EQ(ReadTiffWithLibtiff(dir / "out.tif"), picture);
+        ExpectStripsAreZlibStreams(dir / "out.tif");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "imagefile/ReadBack.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 #include <tiffio.h>
 
 #include <QImage>
@@ -142,6 +143,79 @@ Raster ReadJpegWithLibjpeg(const std::filesystem::path& path, JpegFacts* facts) 
     return raster;
 }
 
+namespace {
+
+struct PngErrors {
+    char message[256];
+};
+
+void OnPngError(png_structp png, png_const_charp message) {
+    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
+    std::snprintf(errors->message, sizeof errors->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// C-style, for longjmp: nothing in this frame has a destructor (`pixels` is the caller's).
+bool DecodePng(std::FILE* file, std::vector<uint8_t>* pixels, int* width, int* height,
+               PngFacts* facts, PngErrors* errors) {
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, errors, OnPngError, OnPngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_info(png, info);
+    facts->bitDepth = png_get_bit_depth(png, info);
+    facts->colorType = png_get_color_type(png, info);
+    facts->interlace = png_get_interlace_type(png, info);
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &x, &y, &unit)) {
+        facts->dotsPerMeterX = x;
+        facts->dotsPerMeterY = y;
+        facts->physUnit = unit;
+    }
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_strip_alpha(png);
+    png_set_bgr(png);
+    png_read_update_info(png, info);
+    *width = static_cast<int>(png_get_image_width(png, info));
+    *height = static_cast<int>(png_get_image_height(png, info));
+    pixels->assign(size_t(*width) * size_t(*height) * 3, 0);
+    for (int row = 0; row < *height; ++row)
+        png_read_row(png, pixels->data() + size_t(row) * size_t(*width) * 3, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+}  // namespace
+
+Raster ReadPngWithLibpng(const std::filesystem::path& path, PngFacts* facts) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        ADD_FAILURE() << "cannot open " << path;
+        return {};
+    }
+    PngFacts ignored;
+    PngErrors errors{};
+    Raster raster;
+    const bool ok = DecodePng(file, &raster.bytes, &raster.width, &raster.height,
+                              facts ? facts : &ignored, &errors);
+    std::fclose(file);
+    if (!ok) {
+        ADD_FAILURE() << "libpng cannot read " << path << ": " << errors.message;
+        return {};
+    }
+    return raster;
+}
+
 Raster ReadWithQImage(const std::filesystem::path& path) {
     QImage image(QString::fromStdString(path.string()));
     if (image.isNull()) {
@@ -162,6 +236,8 @@ Raster ReadBack(const std::filesystem::path& path) {
         return ReadTiffWithLibtiff(path);
     if (extension == ".JPG" || extension == ".JPEG")
         return ReadJpegWithLibjpeg(path);
+    if (extension == ".PNG")
+        return ReadPngWithLibpng(path);
     return ReadWithQImage(path);
 }
 

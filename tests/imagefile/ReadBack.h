@@ -1,5 +1,5 @@
-// Image files read back by the libraries themselves (libtiff, libjpeg, QImage), not by HueCast's
-// readers, so a writer is checked against what other programs will see.
+// Image files read back by the libraries themselves (libtiff, libjpeg, libpng, QImage), not by
+// HueCast's readers, so a writer is checked against what other programs will see.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,21 @@ struct JpegFacts {
 // raster.
 Raster ReadJpegWithLibjpeg(const std::filesystem::path& path, JpegFacts* facts = nullptr);
 
+struct PngFacts {
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    uint32_t dotsPerMeterX = 0, dotsPerMeterY = 0;
+    int physUnit = -1;  // -1 without a pHYs chunk
+};
+
+// Through libpng's reader, which checks every chunk's CRC and the zlib stream's checksum. A
+// failure (libpng's message) is a test failure and gives an empty raster.
+Raster ReadPngWithLibpng(const std::filesystem::path& path, PngFacts* facts = nullptr);
+
 // PNG or BMP through QImage.
 Raster ReadWithQImage(const std::filesystem::path& path);
 
-// By the extension in any letter case: .tif/.tiff, .jpg/.jpeg, anything else through QImage.
+// By the extension in any letter case: .tif/.tiff, .jpg/.jpeg, .png through their libraries,
+// anything else through QImage.
 Raster ReadBack(const std::filesystem::path& path);
 
 // The largest difference of one channel of one pixel; 256 when the sizes differ.

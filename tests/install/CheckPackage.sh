@@ -28,7 +28,7 @@ done
 depends=$(dpkg-deb -f "$deb" Depends)
 names=$(sed 's/ ([^)]*)//g; s/, */\n/g' <<<"$depends")
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libcurl4 libjpeg62-turbo libtiff6 \
-               libpng16-16 liblcms2-2 libc6 libstdc++6; do
+               zlib1g libdeflate0 liblcms2-2 libc6 libstdc++6; do
   grep -qxF "$library" <<<"$names" || { echo "Depends lacks $library: $depends"; exit 1; }
 done
 

@@ -314,7 +314,7 @@ Bytes TinyBmpClaiming(int width, int height) {
 
 namespace {
 Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality,
-                     bool progressive);
+                     bool progressive, int restartRows = 0);
 }
 
 Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int quality) {
@@ -323,6 +323,10 @@ Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int
 
 Bytes EncodeProgressiveJpeg(int width, int height, const Bytes& rgb) {
     return EncodeJpegWith(width, height, rgb, JpegColour::kRgb, 90, true);
+}
+
+Bytes EncodeJpegWithRestarts(int width, int height, const Bytes& rgb, int restartRows) {
+    return EncodeJpegWith(width, height, rgb, JpegColour::kRgb, 90, false, restartRows);
 }
 
 size_t FindMarker(const Bytes& jpeg, uint8_t marker, bool last) {
@@ -357,7 +361,7 @@ Bytes CutThenEnded(const Bytes& jpeg) {
 
 namespace {
 Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour, int quality,
-                     bool progressive) {
+                     bool progressive, int restartRows) {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -376,6 +380,7 @@ Bytes EncodeJpegWith(int width, int height, const Bytes& rgb, JpegColour colour,
     jpeg_set_quality(&cinfo, quality, TRUE);
     if (progressive)
         jpeg_simple_progression(&cinfo);
+    cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     Bytes row(static_cast<size_t>(width) * components);
     for (int y = 0; y < height; ++y) {

@@ -66,6 +66,8 @@ enum class JpegColour { kRgb, kGrey, kCmyk };
 Bytes EncodeJpeg(int width, int height, const Bytes& rgb, JpegColour colour, int quality);
 // A progressive colour JPEG (libjpeg's simple progression).
 Bytes EncodeProgressiveJpeg(int width, int height, const Bytes& rgb);
+// A baseline colour JPEG with a restart marker every `restartRows` rows of blocks.
+Bytes EncodeJpegWithRestarts(int width, int height, const Bytes& rgb, int restartRows);
 // Where the first (or last) marker FF `marker` starts; jpeg.size() when there is none.
 size_t FindMarker(const Bytes& jpeg, uint8_t marker, bool last);
 // `jpeg` whose frame header (baseline or progressive) claims size x size pixels.
