@@ -26,12 +26,10 @@ int BandRowsFor(int width, int height) {
 // thread of its own. The bands keep the input file's byte order.
 class BandPipeline {
   public:
-    BandPipeline(const BandSource& input, const BandConvert& convert, RowOrder order,
-                 const BandProgress& progress)
+    BandPipeline(const BandSource& input, const BandConvert& convert, const BandProgress& progress)
         : input_(input),
           convert_(convert),
           progress_(progress),
-          order_(order),
           channels_(input.order),
           bandRows_(BandRowsFor(input.width, input.height)) {}
     // Waits for the band read ahead, so that nothing runs on after the pipeline.
@@ -44,9 +42,9 @@ class BandPipeline {
 
     ChannelOrder channels() const { return channels_; }
 
-    // Row `y`, valid until the next call. The writer asks for each row once, in its order: a
-    // row outside the band in hand is the first of the next band, read ahead unless the writer
-    // has just begun.
+    // Row `y`, valid until the next call. The writer asks for each row once, top first: a row
+    // outside the band in hand is the first of the next band, read ahead unless the writer has
+    // just begun.
     const uint8_t* Row(int y) {
         if (progress_ && (given_ % kProgressRows == 0 || !current_->Holds(y)) &&
             !progress_(given_, input_.height))
@@ -59,10 +57,8 @@ class BandPipeline {
             }
             if (ready)
                 std::swap(current_, next_);
-            else if (order_ == RowOrder::kTopFirst)
-                Fill(*current_, y, std::min(bandRows_, input_.height - y));
             else
-                Fill(*current_, std::max(0, y + 1 - bandRows_), std::min(bandRows_, y + 1));
+                Fill(*current_, y, std::min(bandRows_, input_.height - y));
             ReadAhead();
         }
         ++given_;
@@ -94,14 +90,8 @@ class BandPipeline {
 
     // Starts on the band the writer will ask for after the current one, if any is left.
     void ReadAhead() {
-        int first = 0, count = 0;
-        if (order_ == RowOrder::kTopFirst) {
-            first = current_->first + current_->count;
-            count = std::min(bandRows_, input_.height - first);
-        } else {
-            first = std::max(0, current_->first - bandRows_);
-            count = current_->first - first;
-        }
+        const int first = current_->first + current_->count;
+        const int count = std::min(bandRows_, input_.height - first);
         if (count > 0)
             ahead_ = std::async(std::launch::async,
                                 [this, band = next_, first, count] { Fill(*band, first, count); });
@@ -111,7 +101,6 @@ class BandPipeline {
     const BandConvert& convert_;
     const BandProgress& progress_;
     int given_ = 0;  // rows handed to the writer
-    const RowOrder order_;
     const ChannelOrder channels_;
     const int bandRows_;
     Band bands_[2];
@@ -143,7 +132,7 @@ void ConvertInBands(const BandSource& input, const BandConvert& convert,
     const std::optional<ImageFileType> type = ImageFileTypeFor(output);
     if (!type)
         throw std::invalid_argument("ConvertInBands: " + output.string() + " names no image type");
-    BandPipeline bands(input, convert, RowOrderOf(*type), progress);
+    BandPipeline bands(input, convert, progress);
     // The writer is told the bands' byte order: nothing is turned round that the output keeps
     // the same way.
     const ImageRows rows{input.width, input.height, [&bands](int y) { return bands.Row(y); },

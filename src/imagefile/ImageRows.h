@@ -9,14 +9,11 @@
 
 namespace huecast {
 
-// The order in which a format stores its rows, and so the order its writer asks for them.
-enum class RowOrder { kTopFirst, kBottomFirst };
-
 struct ImageRows {
     int width = 0;
     int height = 0;
     // The width x 3 bytes of row `y` (0 on top), valid until the next call. Writers ask for
-    // each row once, in their format's row order; the function may throw.
+    // each row once, top first; the function may throw.
     std::function<const uint8_t*(int y)> row;
     // The order of each pixel's bytes in those rows: a Raster's blue, green, red, unless they
     // come from a file that keeps red, green, blue and are written to another such file.

@@ -37,12 +37,6 @@ void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
     }
 }
 
-RowOrder RowOrderOf(ImageFileType) {
-    // BMP too: its rows go to their places in the file, so that a JPEG, which decodes top to
-    // bottom only, streams into a BMP as into any other format.
-    return RowOrder::kTopFirst;
-}
-
 void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesystem::path& path,
                     const ImageWriteOptions& options) {
     switch (type) {

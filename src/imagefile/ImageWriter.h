@@ -30,12 +30,10 @@ std::optional<ImageFileType> ImageFileTypeFor(const std::filesystem::path& path)
 void WriteImageFile(const Raster& raster, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 
-// The order in which the writer of `type` asks for its rows; every writer takes them one by one,
-// and every one now asks top first (BMP writes each row at its place from the end).
-RowOrder RowOrderOf(ImageFileType type);
-
-// WriteImageFile for a picture given row by row: the same bytes as WriteImageFile on the raster
-// the rows form.
+// WriteImageFile for a picture given row by row, top first, each once (BMP too: its writer puts
+// each row at its place from the end of the file, so that a JPEG, which decodes top to bottom
+// only, streams into a BMP as into any other format): the same bytes as WriteImageFile on the
+// raster the rows form.
 void WriteImageRows(const ImageRows& rows, ImageFileType type, const std::filesystem::path& path,
                     const ImageWriteOptions& options);
 
