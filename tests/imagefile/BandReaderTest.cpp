@@ -121,7 +121,7 @@ const FileCase kCases[] = {
     {"TiffCutShort", ".tif",
      [] {
          Bytes tiff = Tiff(true, 2);
-         tiff.resize(tiff.size() - 6);
+         tiff.erase(tiff.end() - 6, tiff.end());
          return tiff;
      },
      false},
