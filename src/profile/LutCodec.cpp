@@ -1,11 +1,13 @@
 #include "profile/LutCodec.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "common/Errors.h"
 #include "common/Messages.h"
 #include "common/Printable.h"
+#include "profile/TagElementsCodec.h"
 
 namespace huecast {
 namespace {
@@ -43,7 +45,11 @@ std::optional<std::string> CheckTag(const ProfileBuffer& buffer, int64_t offset,
     const std::string_view signature(reinterpret_cast<const char*>(tag), 4);
     shape.type = TagTypeForSignature(signature);
     if (shape.type == nullptr)
-        return "type '" + Printable(signature) + "' is neither mft1 nor mft2";
+        return "type '" + Printable(signature) + "' is neither mft1, mft2, mAB nor mBA";
+    if (shape.type->kind == LutKind::kAToB || shape.type->kind == LutKind::kBToA) {
+        const auto scratch = std::make_unique<LutRecord>();
+        return DecodeTagElements(buffer, offset, tagSize, *scratch);
+    }
 
     const int inputs = tag[8], outputs = tag[9];
     if (inputs != kChannels || outputs != kChannels)
@@ -141,6 +147,10 @@ void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view 
         return;
     }
 
+    if (shape.type->kind == LutKind::kAToB || shape.type->kind == LutKind::kBToA) {
+        DecodeTagElements(buffer, offset, tagSize, record);
+        return;
+    }
     record.dataOffset = static_cast<int32_t>(offset);  // inside the file, which is far below 2 GiB
     record.lutType = shape.type->kind;
     record.inEntries = shape.inEntries;
@@ -160,6 +170,8 @@ void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view 
 }
 
 void EncodeLut(const LutRecord& record, ProfileBuffer& buffer) {
+    if (record.HasTagElements())
+        return EncodeTagElements(record, buffer);
     if (!CountsWithinCapacity(record))
         throw FormatError("The LUT record's counts exceed its capacities; nothing was written");
     const int64_t count = TableValueCount(record);

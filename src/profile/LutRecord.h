@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace huecast {
 
@@ -20,12 +21,42 @@ using LutClut = std::array<
 
 // The tag type a record was decoded from, numbered by the last character of the type
 // signature (mft1, mft2), as "clut type 1" and "CLUT type 2 not supported" say it.
-enum class LutKind : int32_t { kNone = 0, kLut8 = 1, kLut16 = 2 };
+// The ICC v4 types lutAtoBType (mAB) and lutBtoAType (mBA) follow.
+enum class LutKind : int32_t { kNone = 0, kLut8 = 1, kLut16 = 2, kAToB = 3, kBToA = 4 };
+
+// One curve of an mAB or mBA tag, as it is stored.
+struct TagCurve {
+    bool parametric = false;  // 'para'; otherwise 'curv'
+    int32_t offset = 0;       // of its type signature in the profile buffer
+    // curv: no entry is the identity, one a gamma (u8Fixed8), more a table over 0..1.
+    std::vector<uint16_t> entries;
+    uint16_t functionType = 0;        // para: 0 to 4
+    std::array<int32_t, 7> params{};  // para: g, a, b, c, d, e, f as s15Fixed16, as many as used
+};
+
+// How many parameters a para curve of `functionType` (0 to 4) stores.
+inline int ParaParamCount(int functionType) {
+    constexpr int kCounts[] = {1, 3, 4, 5, 7};
+    return functionType >= 0 && functionType <= 4 ? kCounts[functionType] : 0;
+}
+
+// The elements of an mAB or mBA tag; an element the tag does not have is empty. The CLUT's
+// values are in the record's `clut`, `grid` points along each input (first input first).
+struct TagElements {
+    std::vector<TagCurve> a, m, b;  // three curves each, or none
+    bool hasMatrix = false;
+    std::array<int32_t, 12> matrix{};  // e00..e22 by rows, then the three offsets; s15Fixed16
+    bool hasClut = false;
+    int32_t clutOffset = 0;     // of the first value in the profile buffer
+    std::array<int, 3> grid{};  // per input
+    int precision = 0;          // bytes per CLUT value: 1 or 2
+};
 
 // How a tag type's PCS values stand for Lab on 0..1: the 8-bit encoding (L 0..100, a* and b*
 // -128..127 over 0..255), or lut16's legacy one (L 0..100 over 0..65280, a* and b* over
 // 0..65280 for -128..127).
-enum class LabEncoding { kEightBit, kLegacySixteenBit };
+// ICC v4's (mAB, mBA): L 0..100 over 0..1, a* and b* -128..127 over 0..1.
+enum class LabEncoding { kEightBit, kLegacySixteenBit, kVersion4 };
 
 // What a tag type is, kept in one place (LutTagTypes.cpp) and asked by the decoder, the
 // encoder, the wipes, the pipelines, the views and the builder.
@@ -59,10 +90,13 @@ struct LutRecord {
     LutClut clut{};
     // matrix[a][b] holds the file's element in row b, column a (the file's matrix transposed).
     std::array<std::array<double, 3>, 3> matrix{};
+    TagElements elements;  // mAB and mBA only
 
     // What the record has, as its readers ask it.
     bool Decoded() const { return lutType != LutKind::kNone; }
     bool EightBitValues() const { return lutType == LutKind::kLut8; }
+    // An mAB or mBA tag: its elements are in `elements`.
+    bool HasTagElements() const { return lutType == LutKind::kAToB || lutType == LutKind::kBToA; }
     bool SixteenBitValues() const { return lutType == LutKind::kLut16; }
     bool HasClut() const { return gridPoints > 0; }
     bool HasSixteenBitClut() const { return SixteenBitValues() && HasClut(); }

@@ -116,7 +116,81 @@ cmsStage* SquareRootCurves() {
     return stage;
 }
 
+// Three parametric curves of Little CMS types 1, 4 and 5 (ICC function types 0, 3 and 4), or
+// three tabulated ones.
+cmsStage* V4Curves(bool parametric, double shift) {
+    cmsToneCurve* curves[3];
+    if (parametric) {
+        const double gamma[1] = {1.8 + shift};
+        const double srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+        const double full[7] = {2.2 - shift, 0.95, 0.05, 0.5, 0.1, 0.02, 0.01};
+        curves[0] = cmsBuildParametricToneCurve(nullptr, 1, gamma);
+        curves[1] = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+        curves[2] = cmsBuildParametricToneCurve(nullptr, 5, full);
+    } else {
+        for (int c = 0; c < 3; ++c) {
+            std::vector<uint16_t> table(37 + 20 * c);
+            for (size_t e = 0; e < table.size(); ++e)
+                table[e] = static_cast<uint16_t>(
+                    std::lround(std::pow(e / double(table.size() - 1), 0.7 + shift) * 65535));
+            curves[c] = cmsBuildTabulatedToneCurve16(
+                nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+        }
+    }
+    cmsStage* stage = cmsStageAllocToneCurves(nullptr, 3, curves);
+    for (auto* curve : curves)
+        cmsFreeToneCurve(curve);
+    return stage;
+}
+
+cmsStage* V4Clut(const LcmsV4Options& options, uint32_t seed) {
+    cmsUInt32Number points[3] = {static_cast<cmsUInt32Number>(options.grid[0]),
+                                 static_cast<cmsUInt32Number>(options.grid[1]),
+                                 static_cast<cmsUInt32Number>(options.grid[2])};
+    std::vector<uint16_t> table(3 * points[0] * points[1] * points[2]);
+    uint32_t state = seed;
+    for (auto& v : table) {
+        state = state * 1664525u + 1013904223u;
+        v = Quantize((state >> 8) / double(1u << 24), options.eightBitClut);
+    }
+    return cmsStageAllocCLut16bitGranular(nullptr, points, 3, 3, table.data());
+}
+
 }  // namespace
+
+void WriteLcmsV4Profile(const std::filesystem::path& path, const LcmsV4Options& options) {
+    const double matrix[9] = {0.9, 0.05, 0.02, 0.03, 0.85, 0.1, -0.02, 0.04, 0.95};
+    const double offset[3] = {0.01, -0.02, 0.03};
+    cmsPipeline* a2b = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(a2b, cmsAT_END, V4Curves(options.parametric, 0));  // A
+    cmsPipelineInsertStage(a2b, cmsAT_END, V4Clut(options, 7));
+    cmsPipelineInsertStage(a2b, cmsAT_END, V4Curves(options.parametric, 0.1));  // M
+    cmsPipelineInsertStage(a2b, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, matrix, offset));
+    cmsPipelineInsertStage(a2b, cmsAT_END, V4Curves(false, 0.2));  // B
+    cmsPipeline* b2a = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsPipelineInsertStage(b2a, cmsAT_END, V4Curves(false, 0.3));  // B
+    cmsPipelineInsertStage(b2a, cmsAT_END, cmsStageAllocMatrix(nullptr, 3, 3, matrix, offset));
+    cmsPipelineInsertStage(b2a, cmsAT_END, V4Curves(options.parametric, 0.15));  // M
+    cmsPipelineInsertStage(b2a, cmsAT_END, V4Clut(options, 99));
+    cmsPipelineInsertStage(b2a, cmsAT_END, V4Curves(options.parametric, 0.05));  // A
+    if (options.eightBitClut) {
+        cmsPipelineSetSaveAs8bitsFlag(a2b, TRUE);
+        cmsPipelineSetSaveAs8bitsFlag(b2a, TRUE);
+    }
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) &&
+                    cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
+                    cmsSaveProfileToFile(profile, path.c_str());
+    cmsPipelineFree(a2b);
+    cmsPipelineFree(b2a);
+    cmsCloseProfile(profile);
+    if (!ok)
+        throw std::runtime_error("Little CMS could not write " + path.string());
+}
 
 void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();

@@ -46,6 +46,17 @@ struct LcmsLut {
     std::vector<Node> nodes;
 };
 
+// A v4 RGB output profile with Lab PCS whose A2B0 is an mAB with every element (A curves,
+// CLUT, M curves, matrix with offsets, B curves) and whose B2A0 is an mBA with every element,
+// as Little CMS writes them. The CLUT grid has its own size along each input; curves are
+// tabulated (curv) or parametric (para, of function types 0 to 4).
+struct LcmsV4Options {
+    std::array<int, 3> grid = {5, 3, 4};
+    bool eightBitClut = false;
+    bool parametric = true;  // A and M curves para; B curves curv either way
+};
+void WriteLcmsV4Profile(const std::filesystem::path& path, const LcmsV4Options& options);
+
 // Reads tag "A2B0" (a2b = true) or "B2A0" of the profile at `path` through Little CMS.
 LcmsLut ReadLcmsLut(const std::filesystem::path& path, bool a2b);
 
