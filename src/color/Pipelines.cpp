@@ -1,8 +1,12 @@
 #include "color/Pipelines.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "color/Formulas.h"
 #include "color/TableStages.h"
 #include "common/Rounding.h"
+#include "profile/TagElementsCodec.h"
 
 namespace huecast {
 namespace {
@@ -89,8 +93,169 @@ void B2AClutStage(ColorRegisters& reg, const LutRecord& b2a) {
         reg.DevRGB[ch] = b2a.clut[ch][ib][ia][iL];
 }
 
+// ---- mAB and mBA: their elements in the tag's own order, on values of 0..1 ----
+//
+// Device values keep the registers' convention (an 8-bit v is v * 256, so 255 is 65280 and
+// stands for 1.0); the connection space is the v4 Lab encoding (L / 100, (a + 128) / 255,
+// (b + 128) / 255). The switches: in table = the curves on the tag's input side (A of mAB, B of
+// mBA), clut = the CLUT (nearest node, as the lut stages read theirs; off: the formulas),
+// matrix = the matrix with its offsets and the M curves, out table = the curves on the output
+// side (B of mAB, A of mBA).
+
+using Unit = std::array<double, 3>;
+constexpr double kDeviceFull = 65280.0;
+
+void ApplyCurves(const std::vector<TagCurve>& curves, Unit& u) {
+    if (curves.size() != 3)
+        return;
+    for (int c = 0; c < 3; ++c)
+        u[static_cast<size_t>(c)] =
+            EvalTagCurve(curves[static_cast<size_t>(c)], u[static_cast<size_t>(c)]);
+}
+
+void ApplyMatrix(const TagElements& e, Unit& u) {
+    if (!e.hasMatrix)
+        return;
+    const Unit in = u;
+    for (int r = 0; r < 3; ++r) {
+        double sum = e.matrix[static_cast<size_t>(9 + r)] / 65536.0;
+        for (int c = 0; c < 3; ++c)
+            sum += e.matrix[static_cast<size_t>(3 * r + c)] / 65536.0 * in[static_cast<size_t>(c)];
+        u[static_cast<size_t>(r)] = sum < 0 ? 0 : sum > 1 ? 1 : sum;
+    }
+}
+
+Unit DeviceUnit(const ColorRegisters& reg) {
+    Unit u{};
+    for (int c = 0; c < 3; ++c)
+        u[static_cast<size_t>(c)] = std::min(reg.DevRGB[static_cast<size_t>(c)] / kDeviceFull, 1.0);
+    return u;
+}
+
+std::array<uint16_t, 3> DeviceOf(const Unit& u) {
+    std::array<uint16_t, 3> v{};
+    for (int c = 0; c < 3; ++c)
+        v[static_cast<size_t>(c)] =
+            static_cast<uint16_t>(RoundHalfEven(u[static_cast<size_t>(c)] * kDeviceFull));
+    return v;
+}
+
+Unit LabUnit(const std::array<double, 3>& lab) {
+    Unit u = {lab[0] / 100, (lab[1] + 128) / 255, (lab[2] + 128) / 255};
+    for (double& v : u)
+        v = v < 0 ? 0 : v > 1 ? 1 : v;
+    return u;
+}
+
+std::array<double, 3> LabOfUnit(const Unit& u) {
+    return {u[0] * 100, u[1] * 255 - 128, u[2] * 255 - 128};
+}
+
+double NodeUnit(const TagElements& e, uint16_t v) {
+    return v / (e.precision == 1 ? 255.0 : 65535.0);
+}
+
+void RunA2BElements(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
+                    const std::function<void(ColorRegisters&)>& toXYZ) {
+    const TagElements& e = a2b.elements;
+    if (stages.inTable && e.hasClut) {
+        Unit u = DeviceUnit(reg);
+        ApplyCurves(e.a, u);
+        reg.DevRGB = DeviceOf(u);
+    }
+    Unit u{};
+    if (!stages.clut) {
+        toXYZ(reg);
+        XYZtoLab(reg);
+        u = LabUnit(reg.LabVal);
+    } else if (e.hasClut) {
+        std::array<int, 3> index{};
+        for (int d = 0; d < 3; ++d)
+            index[static_cast<size_t>(d)] =
+                static_cast<int>((uint32_t{reg.DevRGB[static_cast<size_t>(d)]} *
+                                  static_cast<uint32_t>(e.grid[static_cast<size_t>(d)])) >>
+                                 16);
+        for (int ch = 0; ch < 3; ++ch)
+            u[static_cast<size_t>(ch)] = NodeUnit(e, a2b.clut[ch][index[2]][index[1]][index[0]]);
+    } else {
+        u = DeviceUnit(reg);
+    }
+    if (stages.matrix) {
+        ApplyCurves(e.m, u);
+        ApplyMatrix(e, u);
+    }
+    if (stages.outTable)
+        ApplyCurves(e.b, u);
+    reg.LabVal = LabOfUnit(u);
+    if (reg.LabMode) {
+        reg.PCSVal = reg.LabVal;
+    } else {
+        LabtoXYZ(reg);
+        reg.PCSVal = reg.XYZVal;
+    }
+}
+
+// The connection-space side of an mBA (B curves, matrix, M curves) on the registers' PCSVal.
+void RunB2AElementsPcs(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
+    const TagElements& e = b2a.elements;
+    if (!stages.inTable && !stages.matrix)
+        return;
+    if (!reg.LabMode) {
+        reg.XYZVal = reg.PCSVal;
+        XYZtoLab(reg);
+    } else {
+        reg.LabVal = reg.PCSVal;
+    }
+    Unit u = LabUnit(reg.LabVal);
+    if (stages.inTable)
+        ApplyCurves(e.b, u);
+    if (stages.matrix) {
+        ApplyMatrix(e, u);
+        ApplyCurves(e.m, u);
+    }
+    reg.LabVal = LabOfUnit(u);
+    if (reg.LabMode) {
+        reg.PCSVal = reg.LabVal;
+    } else {
+        LabtoXYZ(reg);
+        reg.PCSVal = reg.XYZVal;
+    }
+}
+
+void RunB2AElements(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
+    const TagElements& e = b2a.elements;
+    RunB2AElementsPcs(reg, b2a, stages);
+    Unit u{};
+    if (!stages.clut) {
+        PCStoRGB(reg);
+        u = DeviceUnit(reg);
+    } else if (e.hasClut) {
+        std::array<double, 3> lab = reg.PCSVal;
+        if (!reg.LabMode) {
+            reg.XYZVal = reg.PCSVal;
+            XYZtoLab(reg);
+            lab = reg.LabVal;
+        }
+        const Unit in = LabUnit(lab);
+        std::array<int, 3> index{};
+        for (int d = 0; d < 3; ++d) {
+            const int g = e.grid[static_cast<size_t>(d)];
+            index[static_cast<size_t>(d)] = NearestIndex(in[static_cast<size_t>(d)] * (g - 1), g);
+        }
+        for (int ch = 0; ch < 3; ++ch)
+            u[static_cast<size_t>(ch)] = NodeUnit(e, b2a.clut[ch][index[2]][index[1]][index[0]]);
+    } else {
+        u = LabUnit(reg.LabMode ? reg.PCSVal : reg.LabVal);
+    }
+    if (stages.outTable && e.hasClut)
+        ApplyCurves(e.a, u);
+    reg.DevRGB = DeviceOf(u);
+}
+
 template <typename ToXYZ>
 void RunA2BStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages, ToXYZ toXYZ) {
+    if (a2b.HasTagElements())
+        return RunA2BElements(reg, a2b, stages, toXYZ);
     RunA2BDeviceStages(reg, a2b, stages);
     if (!stages.clut)
         A2BFormulaStage(reg, toXYZ);
@@ -105,6 +270,15 @@ void RunA2BStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stage
 }  // namespace
 
 void RunA2BDeviceStages(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages) {
+    if (a2b.HasTagElements()) {
+        // Only the A curves lie before an mAB's CLUT.
+        if (stages.inTable && a2b.elements.hasClut) {
+            Unit u = DeviceUnit(reg);
+            ApplyCurves(a2b.elements.a, u);
+            reg.DevRGB = DeviceOf(u);
+        }
+        return;
+    }
     if (stages.matrix && HasMatrix(a2b))
         A2BMatrixStage(reg, a2b);
     if (stages.inTable)
@@ -126,6 +300,8 @@ void RunA2B(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
 }
 
 void RunB2APcsStages(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
+    if (b2a.HasTagElements())
+        return RunB2AElementsPcs(reg, b2a, stages);
     if (stages.matrix && HasMatrix(b2a))
         B2AMatrixStage(reg, b2a);
     if (stages.inTable)
@@ -133,6 +309,8 @@ void RunB2APcsStages(ColorRegisters& reg, const LutRecord& b2a, StageSwitches st
 }
 
 void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
+    if (b2a.HasTagElements())
+        return RunB2AElements(reg, b2a, stages);
     RunB2APcsStages(reg, b2a, stages);
     if (!stages.clut)
         PCStoRGB(reg);
@@ -143,8 +321,9 @@ void RunB2A(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
 }
 
 bool StagesMissTheirTables(const LutRecord& record, StageSwitches stages) {
-    return (stages.matrix && !HasMatrix(record)) || (stages.inTable && record.inEntries <= 0) ||
-           (stages.clut && record.gridPoints <= 0) || (stages.outTable && record.outEntries <= 0);
+    return (stages.matrix && !record.HasMatrixStage()) ||
+           (stages.inTable && !record.HasInTables()) || (stages.clut && !record.HasClut()) ||
+           (stages.outTable && !record.HasOutTables());
 }
 
 }  // namespace huecast

@@ -104,8 +104,9 @@ bool EveryStageOff(const PipelineSetup& setup) {
 
 bool ResultIsLabRoundTrip(const PipelineSetup& setup, bool labMode) {
     const StageSwitches a2b = setup.a2bStages, b2a = setup.b2aStages;
+    // An mAB's matrix and M curves come after its CLUT, so they follow the formulas too.
     return labMode && !a2b.clut && !a2b.outTable && !b2a.matrix && !b2a.inTable && !b2a.clut &&
-           !b2a.outTable;
+           !b2a.outTable && !setup.a2b.HasTagElements();
 }
 
 // Converts the colours of one run, sharing the work behind the A2B CLUT between colours that

@@ -23,23 +23,25 @@ std::string RecordLine(const ProfileStore& store, const LutRecord& record,
                        const std::string& signature, const char* pipeline, StageSwitches stages,
                        bool a2b) {
     std::vector<std::string> lacks, passing;
-    if (stages.matrix && !record.Decoded()) {
+    if (stages.matrix && !record.HasMatrixStage()) {
         lacks.push_back("matrix");
         passing.push_back("matrix");
     }
-    if (stages.inTable && record.inEntries <= 0) {
+    if (stages.inTable && !record.HasInTables()) {
         lacks.push_back("input tables");
         passing.push_back("in table");
     }
-    // The B2A CLUT stage reads only a 16-bit CLUT.
-    const bool clutMissing = a2b ? !record.HasClut() : !record.HasSixteenBitClut();
-    const bool zeroNode = stages.clut && clutMissing && a2b;
+    // The B2A CLUT stage of a lut tag reads only a 16-bit CLUT.
+    const bool clutMissing =
+        a2b || record.HasTagElements() ? !record.HasClut() : !record.HasSixteenBitClut();
+    // A lut A2B without a CLUT reads a node of zeros; an mAB without one passes its values on.
+    const bool zeroNode = stages.clut && clutMissing && a2b && !record.HasTagElements();
     if (stages.clut && clutMissing) {
-        lacks.push_back(record.gridPoints <= 0 ? "CLUT" : "16-bit CLUT");
-        if (!a2b)
+        lacks.push_back(!record.HasClut() ? "CLUT" : "16-bit CLUT");
+        if (!zeroNode)
             passing.push_back("clut");
     }
-    if (stages.outTable && record.outEntries <= 0) {
+    if (stages.outTable && !record.HasOutTables()) {
         lacks.push_back("output tables");
         passing.push_back("out table");
     }

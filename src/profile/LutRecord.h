@@ -98,7 +98,22 @@ struct LutRecord {
     // An mAB or mBA tag: its elements are in `elements`.
     bool HasTagElements() const { return lutType == LutKind::kAToB || lutType == LutKind::kBToA; }
     bool SixteenBitValues() const { return lutType == LutKind::kLut16; }
-    bool HasClut() const { return gridPoints > 0; }
+    bool HasClut() const { return HasTagElements() ? elements.hasClut : gridPoints > 0; }
+    // What the tester's stages find: the tables (or curves) on the input and the output side,
+    // and a matrix (with an mAB or mBA also its M curves).
+    bool HasInTables() const {
+        if (!HasTagElements())
+            return inEntries > 0;
+        return !(lutType == LutKind::kAToB ? elements.a : elements.b).empty();
+    }
+    bool HasOutTables() const {
+        if (!HasTagElements())
+            return outEntries > 0;
+        return !(lutType == LutKind::kAToB ? elements.b : elements.a).empty();
+    }
+    bool HasMatrixStage() const {
+        return HasTagElements() ? elements.hasMatrix || !elements.m.empty() : Decoded();
+    }
     bool HasSixteenBitClut() const { return SixteenBitValues() && HasClut(); }
     // A table or CLUT value at 1.0 (255 unless the values are 16-bit).
     double FullScale() const { return SixteenBitValues() ? 65535.0 : 255.0; }

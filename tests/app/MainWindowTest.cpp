@@ -228,9 +228,10 @@ TEST_F(AppTest, AnUnusableA2BClutGivesTheSameResultWhateverRanBefore) {
     toolkit.messages.clear();
     app->cm->Button2->click();
     ASSERT_EQ(toolkit.messages.size(), 1u);
-    EXPECT_EQ(toolkit.messages[0].rfind("A2B0 refused: type 'curv' is neither mft1 nor mft2: the "
-                                        "checked A2B clut stage reads a node of zeros",
-                                        0),
+    EXPECT_EQ(toolkit.messages[0].rfind(
+                  "A2B0 refused: type 'curv' is neither mft1, mft2, mAB nor mBA: the "
+                  "checked A2B clut stage reads a node of zeros",
+                  0),
               0u)
         << toolkit.messages[0];
     const Raster first = app->cm->Image2->raster();
@@ -337,12 +338,12 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
     Menu("b2aInLUT1")->trigger();
     EXPECT_EQ(toolkit.messages,
               std::vector<std::string>{
-                  "B2A0 refused: type 'curv' is neither mft1 nor mft2, nothing to wipe"});
+                  "B2A0 refused: type 'curv' is neither mft1, mft2, mAB nor mBA, nothing to wipe"});
     EXPECT_EQ(app->context.workspace.profile->b2a.inTable, b2aBefore.inTable);
 
     // The views of a refused tag open empty and say why.
     const std::string refused =
-        " (B2A0 refused: type 'curv' is neither mft1 nor mft2), nothing to draw";
+        " (B2A0 refused: type 'curv' is neither mft1, mft2, mAB nor mBA), nothing to draw";
     const std::pair<const char*, std::string> views[] = {
         {"a2bin1", ""},
         {"b2aOut1", "B2A0 has no output table entries" + refused},
@@ -370,7 +371,7 @@ TEST_F(AppTest, EditsReportWhatTheyDidAndRefuseTagsWithoutTables) {
     EXPECT_EQ(details[details.size() - 2],
               "A2B0: lut16, 3 input and 3 output channels, 2 grid points, 2 input and 2 output "
               "table entries");
-    EXPECT_EQ(details.back(), "B2A0 refused: type 'curv' is neither mft1 nor mft2");
+    EXPECT_EQ(details.back(), "B2A0 refused: type 'curv' is neither mft1, mft2, mAB nor mBA");
 
     toolkit.messages.clear();
     app->textform->hide();

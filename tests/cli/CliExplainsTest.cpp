@@ -31,8 +31,8 @@ Profiles WriteProfiles(const TempDir& dir) {
             (dir / "grid0.icm").string(), (dir / "lcms.icm").string()};
 }
 
-constexpr const char* kRefusedA2B = "A2B0 refused: type 'curv' is neither mft1 nor mft2";
-constexpr const char* kRefusedB2A = "B2A0 refused: type 'curv' is neither mft1 nor mft2";
+constexpr const char* kRefusedA2B = "A2B0 refused: type 'curv' is neither mft1, mft2, mAB nor mBA";
+constexpr const char* kRefusedB2A = "B2A0 refused: type 'curv' is neither mft1, mft2, mAB nor mBA";
 constexpr const char* kZeroNode =
     "the checked A2B clut stage reads a node of zeros (L 0, a -100, b -100)";
 
@@ -186,8 +186,8 @@ TEST(CliTags, VerboseDescribesEachLutTagAndWhatSharesItsData) {
           "A2B1 (intent 1, colorimetric): lut16, 3 input and 3 output channels, 3 grid points, 4 "
           "input and 5 output table entries",
           "A2B1 shares its data with A2B0, A2B2",
-          "A2B2 (intent 2, saturation) refused: type '\\x00\\x00\\x00\\x00' is neither mft1 "
-          "nor mft2"}},
+          "A2B2 (intent 2, saturation) refused: type '\\x00\\x00\\x00\\x00' is neither mft1, "
+          "mft2, mAB nor mBA"}},
         {p.refused, {}, {kRefusedA2B, kRefusedB2A}},
         {p.none,
          {},

@@ -201,7 +201,8 @@ TEST(ClutBases, ATagThatCannotBeUsedIsNamedAndNothingChanges) {
     };
     const Case cases[] = {
         {"noa2b.icm", BuildBase::kDevice,
-         "A2B0 refused: type 'curv' is neither mft1 nor mft2: nothing to build on the device"},
+         "A2B0 refused: type 'curv' is neither mft1, mft2, mAB nor mBA: nothing to build on the "
+         "device"},
         {"nob2a.icm", BuildBase::kProfile,
          "B2A0 not found in the tag directory: nothing to build on the profile"},
     };

@@ -135,10 +135,11 @@ TEST(DecodeLut, RefusesWhatItCannotHoldAndKeepsTheOtherTag) {
     const size_t tag = A2BOffset(valid);
     const std::string size = std::to_string(valid.size());
     const RefusalCase cases[] = {
-        {"mAB type", [&](Bytes& b) { std::copy_n("mAB ", 4, b.begin() + tag); },
-         "type 'mAB ' is neither mft1 nor mft2"},
+        // An mft2 tag's bytes read as an mAB: its "offsets" are matrix elements.
+        {"mft2 bytes as mAB", [&](Bytes& b) { std::copy_n("mAB ", 4, b.begin() + tag); },
+         "B curves at offset 65692 run past the tag"},
         {"unprintable type", [&](Bytes& b) { b[tag + 3] = 0x01; },
-         "type 'mft\\x01' is neither mft1 nor mft2"},
+         "type 'mft\\x01' is neither mft1, mft2, mAB nor mBA"},
         {"CMYK input", [&](Bytes& b) { b[tag + 8] = 4; },
          "4 input and 3 output channels; only 3 and 3 are supported"},
         {"CMYK output", [&](Bytes& b) { b[tag + 9] = 4; },
