@@ -725,7 +725,7 @@ void Tcm::PlotTables(const LutRecord& record, const std::string& signature, bool
         context_.curve->PlotInputTables(record);
     else
         context_.curve->PlotOutputTables(record);
-    SayWhenNothingToDraw((input ? record.inEntries : record.outEntries) <= 0, signature,
+    SayWhenNothingToDraw(!(input ? record.HasInTables() : record.HasOutTables()), signature,
                          input ? " has no input table entries" : " has no output table entries");
 }
 
@@ -773,9 +773,13 @@ void Tcm::Wipe(LutRecord& record, const std::string& signature, bool inputTables
         WipeOutLut(record);
     const int entries = inputTables ? record.inEntries : record.outEntries;
     context_.textform->Show();
-    context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
-                              " tables wiped to the identity (" + std::to_string(entries) +
-                              " entries each)");
+    if (record.HasTagElements())
+        context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
+                                  " curves wiped to the identity in their own forms");
+    else
+        context_.textform->Append(std::string(signature) + (inputTables ? " input" : " output") +
+                                  " tables wiped to the identity (" + std::to_string(entries) +
+                                  " entries each)");
     const bool a2b = &record == &context_.workspace.profile->a2b;
     RecordEdit(
         std::string("wipe ") + (a2b ? "a2b" : "b2a") + (inputTables ? " In LUT" : " Out LUT"),

@@ -434,6 +434,12 @@ std::optional<std::string> BuildB2AClutOnBase(BuildBase base, const std::vector<
         messages.ShowMessage(why + ": nothing to build on the " + name);
         return std::nullopt;
     }
+    if (b2a.HasTagElements()) {
+        messages.ShowMessage(store.B2ATag() +
+                             " is a lutBtoA (mBA) tag: Build Table does not "
+                             "write its CLUT yet");
+        return std::nullopt;
+    }
     if (base == BuildBase::kDevice) {
         if (const std::string why = WhyRecordIsEmpty(store, store.A2BTag()); !why.empty()) {
             messages.ShowMessage(why + ": nothing to build on the device");

@@ -16,6 +16,9 @@ namespace huecast {
 namespace {
 
 std::string UnsupportedClutText(const LutRecord& record) {
+    // An mAB or mBA is named by its type; the lut types by their number.
+    if (record.HasTagElements())
+        return "CLUT type " + std::string(TagTypeOf(record.lutType)->label) + " not supported";
     return "CLUT type " + std::to_string(record.TypeNumber()) + " not supported";
 }
 

@@ -115,6 +115,16 @@ struct LutRecord {
         return HasTagElements() ? elements.hasMatrix || !elements.m.empty() : Decoded();
     }
     bool HasSixteenBitClut() const { return SixteenBitValues() && HasClut(); }
+    // CLUT grid points along input `d` (0, 1, 2): an mAB's or mBA's own per input.
+    int GridPoints(int d) const {
+        if (!HasTagElements())
+            return gridPoints;
+        return elements.hasClut ? elements.grid[static_cast<size_t>(d)] : 0;
+    }
+    // Whether the CLUT's values are bytes (lut8, or an mAB or mBA of 1-byte precision).
+    bool EightBitClut() const {
+        return HasTagElements() ? elements.precision == 1 : EightBitValues();
+    }
     // A table or CLUT value at 1.0 (255 unless the values are 16-bit).
     double FullScale() const { return SixteenBitValues() ? 65535.0 : 255.0; }
     // Whether "Build Table" can write this record's CLUT.

@@ -24,7 +24,41 @@ DataRange DataRangeOf(const ProfileBuffer& buffer, int32_t index) {
     return {start, start + std::min(size, fileSize - start)};
 }
 
+std::string CurvesText(const std::vector<TagCurve>& curves, const char* name) {
+    if (curves.empty())
+        return "";
+    std::string text = std::string(", ") + name + " curves";
+    for (size_t c = 0; c < curves.size(); ++c) {
+        const TagCurve& curve = curves[c];
+        text += c == 0 ? " " : "/";
+        text += curve.parametric ? "para " + std::to_string(curve.functionType)
+                                 : "curv " + std::to_string(curve.entries.size());
+    }
+    return text;
+}
+
+// "A2B0: lutAtoB, 3 input and 3 output channels, A curves curv 256/curv 256/para 3, CLUT 9 x 9
+// x 9 of 16-bit values, M curves ..., matrix, B curves ...", the elements in the tag's order.
+std::string ElementsLine(const LutRecord& record, const std::string& signature) {
+    const TagElements& e = record.elements;
+    const bool aToB = record.lutType == LutKind::kAToB;
+    std::string clut;
+    if (e.hasClut)
+        clut = ", CLUT " + std::to_string(e.grid[0]) + " x " + std::to_string(e.grid[1]) + " x " +
+               std::to_string(e.grid[2]) + " of " + (e.precision == 1 ? "8" : "16") + "-bit values";
+    const std::string matrix = e.hasMatrix ? ", matrix" : "";
+    std::string line =
+        signature + ": " + TagTypeOf(record.lutType)->label + ", 3 input and 3 output channels";
+    if (aToB)
+        return line + CurvesText(e.a, "A") + clut + CurvesText(e.m, "M") + matrix +
+               CurvesText(e.b, "B");
+    return line + CurvesText(e.b, "B") + matrix + CurvesText(e.m, "M") + clut +
+           CurvesText(e.a, "A");
+}
+
 std::string DetailLine(const LutRecord& record, const std::string& signature) {
+    if (record.HasTagElements())
+        return ElementsLine(record, signature);
     const int32_t g = record.gridPoints, out = record.outEntries;
     const LutTagType* type = TagTypeOf(record.lutType);
     return signature + ": " + (type != nullptr ? type->label : "lut8") +

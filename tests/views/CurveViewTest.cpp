@@ -69,7 +69,7 @@ TEST(CurveView, ValuesLieOnTheirRowsByLutType) {
         {1, 1, 255},
         {1, 0, std::nullopt},
         {0, 255, 1},
-        {3, 200, 56},
+        {9, 200, 56},  // a kind no decoder makes: 8-bit rows, as for lut8
         {2, 65535, 1},
         {2, 65280, 1},
         {2, 65279, 2},
