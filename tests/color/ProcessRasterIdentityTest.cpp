@@ -134,6 +134,17 @@ const RecordCase kRecordCases[] = {
      },
      false},
     {"NoProfile", [](ProfileStore&) {}, false},
+    // mAB and mBA: their elements in their own order, with a grid of its own per input.
+    {"Version4",
+     [](ProfileStore& s) {
+         test::TempDir dir;
+         test::WriteLcmsV4Profile(dir / "v4.icc", {.grid = {9, 5, 7}, .parametric = true});
+         LineLog log;
+         LoadProfile(dir / "v4.icc", s, log);
+         ASSERT_EQ(s.a2b.lutType, LutKind::kAToB);
+         ASSERT_EQ(s.b2a.lutType, LutKind::kBToA);
+     },
+     true},
 };
 
 class ProcessRasterIdentity : public ::testing::TestWithParam<RecordCase> {
