@@ -11,10 +11,12 @@
 
 namespace huecast {
 
-// Finds tag `signature`, logs "Process Clut <sig>" and its directory entry, and fills `record`.
-// A missing tag or one the decoder refuses (not mft1/mft2, not 3 in and 3 out channels, more
-// than 35 grid points or 4097 table entries, data outside the loaded bytes) gets one more log
-// line saying why, and leaves the record with lutType kNone, counts and gridPoints 0.
+// Finds tag `signature`, logs "Process Clut <sig>" and its directory entry, and fills `record`:
+// a lut8 or lut16 tag into its counts and tables, an mAB or mBA into its elements (see
+// TagElementsCodec.h). A missing tag or one the decoder refuses (none of those types, not 3 in
+// and 3 out channels, more than 35 grid points or 4097 table entries, data outside the loaded
+// bytes) gets one more log line saying why, and leaves the record with lutType kNone, counts
+// and gridPoints 0.
 void DecodeLut(const ProfileBuffer& buffer, LutRecord& record, std::string_view signature,
                LogSink& log);
 

@@ -1,4 +1,5 @@
-// One decoded lut8/lut16 tag: matrix, three input tables, a 3-D CLUT, three output tables.
+// One decoded LUT tag. A lut8 or lut16 tag: matrix, three input tables, a 3-D CLUT, three output
+// tables. An mAB or mBA tag: its elements, and its CLUT in the same place as a lut tag's.
 #pragma once
 
 #include <array>
