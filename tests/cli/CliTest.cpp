@@ -399,3 +399,44 @@ TEST(CliIntent, EveryCommandThatReadsTheRecordsWorksOnTheChosenPair) {
 
 }  // namespace
 }  // namespace huecast
+
+namespace huecast {
+namespace {
+
+using namespace huecast::test;
+
+// A v4 profile (mAB, mBA) through the commands: listed element by element, saved as it came,
+// wiped in place, tested.
+TEST(CliVersion4, EveryCommandTakesMabAndMbaTags) {
+    TempDir dir;
+    WriteLcmsV4Profile(dir / "v4.icc", {.grid = {5, 3, 4}, .parametric = true});
+    const std::string profile = (dir / "v4.icc").string();
+    const CliRun tags = RunCli(dir, {"tags", profile, "--verbose"});
+    ASSERT_EQ(tags.status, 0) << tags.err;
+    EXPECT_NE(tags.out.find("A2B0: lutAtoB, 3 input and 3 output channels, A curves para 0/para "
+                            "3/para 4, CLUT 5 x 3 x 4 of 16-bit values, M curves para 0/para "
+                            "3/para 4, matrix, B curves curv 37/curv 57/curv 77\n"),
+              std::string::npos)
+        << tags.out;
+    EXPECT_NE(tags.out.find("B2A0: lutBtoA, 3 input and 3 output channels, B curves curv 37/curv "
+                            "57/curv 77, matrix, M curves para 0/para 3/para 4, CLUT 5 x 3 x 4 of "
+                            "16-bit values, A curves para 0/para 3/para 4\n"),
+              std::string::npos)
+        << tags.out;
+
+    ASSERT_EQ(RunCli(dir, {"save", profile, (dir / "saved.icc").string()}).status, 0);
+    EXPECT_TRUE(ReadBytes(dir / "saved.icc") == ReadBytes(dir / "v4.icc"));
+    const CliRun wipe = RunCli(dir, {"wipe", profile, "a2b-in,b2a-out", (dir / "w.icc").string()});
+    ASSERT_EQ(wipe.status, 0) << wipe.err;
+    EXPECT_EQ(wipe.err, "clut type lutAtoB\nclut type lutBtoA\n");
+    EXPECT_EQ(ReadBytes(dir / "w.icc").size(), ReadBytes(dir / "v4.icc").size());
+    EXPECT_FALSE(ReadBytes(dir / "w.icc") == ReadBytes(dir / "v4.icc"));
+
+    const CliRun pixel = RunCli(
+        dir, {"pixel", profile, "200", "100", "50", "--a2b", "in,clut,matrix,out", "--trace"});
+    ASSERT_EQ(pixel.status, 0) << pixel.err;
+    EXPECT_EQ(pixel.err, "");
+}
+
+}  // namespace
+}  // namespace huecast
