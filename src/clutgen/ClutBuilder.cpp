@@ -24,17 +24,13 @@ std::string UnsupportedClutText(const LutRecord& record) {
 
 }  // namespace
 
-std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSettings& s,
-                                        const HueTables& tables, double gamma, int n, int i, int j,
-                                        int k) {
+namespace {
+
+// The corrections of the generator on the Lab colour (L, a, b) a node stands for, and its RGB.
+std::array<uint16_t, 3> CorrectedNode(ColorRegisters& reg, const HueTables& tables,
+                                      const GeneratorSettings& s, double gamma, double L, double a,
+                                      double b) {
     const double pi = std::numbers::pi;
-    double L = (100.0 / (n - 1)) * i;
-    // The neutral trim moves in whole units from the shadow value at L 0 to the highlight value
-    // at L 100.
-    const double tA = RoundHalfEvenReal((s.SpintrimHiA * L + s.SpintrimLowA * (100 - L)) / 100);
-    const double tB = RoundHalfEvenReal((s.SpintrimHiB * L + s.SpintrimLowB * (100 - L)) / 100);
-    double a = (200.0 / (n - 1)) * j + tA - 100;
-    double b = (200.0 / (n - 1)) * k + tB - 100;
     if (b == 0)
         b = 0.00001;
 
@@ -58,6 +54,64 @@ std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSett
     return reg.DevRGB;
 }
 
+// The neutral trim moves in whole units from the shadow value at L 0 to the highlight value at
+// L 100.
+std::array<double, 2> Trim(const GeneratorSettings& s, double L) {
+    return {RoundHalfEvenReal((s.SpintrimHiA * L + s.SpintrimLowA * (100 - L)) / 100),
+            RoundHalfEvenReal((s.SpintrimHiB * L + s.SpintrimLowB * (100 - L)) / 100)};
+}
+
+// An mBA's CLUT, its grid per input, at its precision; as BuildB2AClut for a lut16 otherwise.
+bool BuildVersion4Clut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& settings,
+                       const HueTables& tables) {
+    const TagElements& e = b2a.elements;
+    if (!e.hasClut)
+        return true;
+    const std::array<int, 3> grid = e.grid;
+    if (grid[0] == 1 || grid[1] == 1 || grid[2] == 1 || settings.Spingamma == 0)
+        throw HueCastError(msg::kDivisionByZero);
+    const double gamma = settings.Spingamma / 100.0;
+    const bool bytes = e.precision == 1;
+    ParallelFor(grid[2], 1, HardwareWorkers(), [&](int64_t kBegin, int64_t kEnd, int) {
+        ColorRegisters local = reg;
+        for (int k = static_cast<int>(kBegin); k < kEnd; ++k)
+            for (int j = 0; j < grid[1]; ++j)
+                for (int i = 0; i < grid[0]; ++i) {
+                    const auto rgb =
+                        ComputeVersion4ClutNode(local, settings, tables, gamma, grid, i, j, k);
+                    for (int ch = 0; ch < 3; ++ch)
+                        b2a.clut[ch][k][j][i] =
+                            static_cast<uint16_t>(bytes ? rgb[ch] >> 8 : rgb[ch]);
+                }
+    });
+    ComputeVersion4ClutNode(reg, settings, tables, gamma, grid, grid[0] - 1, grid[1] - 1,
+                            grid[2] - 1);
+    return true;
+}
+
+}  // namespace
+
+std::array<uint16_t, 3> ComputeClutNode(ColorRegisters& reg, const GeneratorSettings& s,
+                                        const HueTables& tables, double gamma, int n, int i, int j,
+                                        int k) {
+    const double L = (100.0 / (n - 1)) * i;
+    const auto [tA, tB] = Trim(s, L);
+    const double a = (200.0 / (n - 1)) * j + tA - 100;
+    const double b = (200.0 / (n - 1)) * k + tB - 100;
+    return CorrectedNode(reg, tables, s, gamma, L, a, b);
+}
+
+std::array<uint16_t, 3> ComputeVersion4ClutNode(ColorRegisters& reg, const GeneratorSettings& s,
+                                                const HueTables& tables, double gamma,
+                                                const std::array<int, 3>& grid, int i, int j,
+                                                int k) {
+    const double L = 100.0 * i / (grid[0] - 1);
+    const auto [tA, tB] = Trim(s, L);
+    const double a = 255.0 * j / (grid[1] - 1) - 128 + tA;
+    const double b = 255.0 * k / (grid[2] - 1) - 128 + tB;
+    return CorrectedNode(reg, tables, s, gamma, L, a, b);
+}
+
 bool BuildB2AClut(ColorRegisters& reg, ProfileStore& store, const GeneratorSettings& settings,
                   const HueTables& tables, MessageSink& messages) {
     if (!store.b2a.BuildableClut()) {
@@ -75,6 +129,8 @@ bool BuildB2AClut(ColorRegisters& reg, LutRecord& b2a, const GeneratorSettings& 
         messages.ShowMessage(UnsupportedClutText(b2a));
         return false;
     }
+    if (b2a.HasTagElements())
+        return BuildVersion4Clut(reg, b2a, settings, tables);
     const int n = std::clamp(b2a.gridPoints, 0, kGridCapacity);
     if (n == 1 || settings.Spingamma == 0)
         throw HueCastError(msg::kDivisionByZero);

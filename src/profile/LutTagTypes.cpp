@@ -8,9 +8,9 @@ constexpr LutTagType kTagTypes[] = {
     {LutKind::kLut8, "mft1", "lut8", 48, 1, 255, false, LabEncoding::kEightBit},
     {LutKind::kLut16, "mft2", "lut16", 52, 2, 65535, true, LabEncoding::kLegacySixteenBit},
     // The v4 types keep their elements where their offsets say; no table block follows a
-    // fixed header, and Build Table does not write them yet.
+    // fixed header. Build Table writes an mBA's CLUT (a PCS-to-device table), not an mAB's.
     {LutKind::kAToB, "mAB ", "lutAtoB", 32, 2, 65535, false, LabEncoding::kVersion4},
-    {LutKind::kBToA, "mBA ", "lutBtoA", 32, 2, 65535, false, LabEncoding::kVersion4},
+    {LutKind::kBToA, "mBA ", "lutBtoA", 32, 2, 65535, true, LabEncoding::kVersion4},
 };
 
 }  // namespace
