@@ -874,7 +874,7 @@ bool Tcm::ConfirmSharedSave() {
     std::vector<std::string> named;
     for (int intent = 0; intent < kIntentCount; ++intent)
         for (const std::string& signature :
-             {std::string("A2B") + char('0' + intent), std::string("B2A") + char('0' + intent)}) {
+             {LutTagName("A2B", intent), LutTagName("B2A", intent)}) {
             if (std::find(named.begin(), named.end(), signature) != named.end() ||
                 !TagDataChanged(ws.profile->buffer, signature, ws.loadedProfileBytes, now))
                 continue;

@@ -151,6 +151,27 @@ std::array<double, 3> LabOfUnit(const Unit& u) {
     return {u[0] * 100, u[1] * 255 - 128, u[2] * 255 - 128};
 }
 
+// The registers' connection value (Lab or XYZ by LabMode) on the v4 scale; in XYZ mode its Lab
+// goes to LabVal on the way.
+Unit PcsUnit(ColorRegisters& reg) {
+    if (reg.LabMode)
+        return LabUnit(reg.PCSVal);
+    reg.XYZVal = reg.PCSVal;
+    XYZtoLab(reg);
+    return LabUnit(reg.LabVal);
+}
+
+// The inverse: LabVal from the v4 scale, and PCSVal as LabMode has it.
+void SetPcs(ColorRegisters& reg, const Unit& u) {
+    reg.LabVal = LabOfUnit(u);
+    if (reg.LabMode) {
+        reg.PCSVal = reg.LabVal;
+    } else {
+        LabtoXYZ(reg);
+        reg.PCSVal = reg.XYZVal;
+    }
+}
+
 double NodeUnit(const TagElements& e, uint16_t v) {
     return v / (e.precision == 1 ? 255.0 : 65535.0);
 }
@@ -158,11 +179,7 @@ double NodeUnit(const TagElements& e, uint16_t v) {
 void RunA2BElements(ColorRegisters& reg, const LutRecord& a2b, StageSwitches stages,
                     const std::function<void(ColorRegisters&)>& toXYZ) {
     const TagElements& e = a2b.elements;
-    if (stages.inTable && e.hasClut) {
-        Unit u = DeviceUnit(reg);
-        ApplyCurves(e.a, u);
-        reg.DevRGB = DeviceOf(u);
-    }
+    RunA2BDeviceStages(reg, a2b, stages);  // the A curves
     Unit u{};
     if (!stages.clut) {
         toXYZ(reg);
@@ -186,13 +203,7 @@ void RunA2BElements(ColorRegisters& reg, const LutRecord& a2b, StageSwitches sta
     }
     if (stages.outTable)
         ApplyCurves(e.b, u);
-    reg.LabVal = LabOfUnit(u);
-    if (reg.LabMode) {
-        reg.PCSVal = reg.LabVal;
-    } else {
-        LabtoXYZ(reg);
-        reg.PCSVal = reg.XYZVal;
-    }
+    SetPcs(reg, u);
 }
 
 // The connection-space side of an mBA (B curves, matrix, M curves) on the registers' PCSVal.
@@ -200,26 +211,14 @@ void RunB2AElementsPcs(ColorRegisters& reg, const LutRecord& b2a, StageSwitches 
     const TagElements& e = b2a.elements;
     if (!stages.inTable && !stages.matrix)
         return;
-    if (!reg.LabMode) {
-        reg.XYZVal = reg.PCSVal;
-        XYZtoLab(reg);
-    } else {
-        reg.LabVal = reg.PCSVal;
-    }
-    Unit u = LabUnit(reg.LabVal);
+    Unit u = PcsUnit(reg);
     if (stages.inTable)
         ApplyCurves(e.b, u);
     if (stages.matrix) {
         ApplyMatrix(e, u);
         ApplyCurves(e.m, u);
     }
-    reg.LabVal = LabOfUnit(u);
-    if (reg.LabMode) {
-        reg.PCSVal = reg.LabVal;
-    } else {
-        LabtoXYZ(reg);
-        reg.PCSVal = reg.XYZVal;
-    }
+    SetPcs(reg, u);
 }
 
 void RunB2AElements(ColorRegisters& reg, const LutRecord& b2a, StageSwitches stages) {
@@ -230,13 +229,7 @@ void RunB2AElements(ColorRegisters& reg, const LutRecord& b2a, StageSwitches sta
         PCStoRGB(reg);
         u = DeviceUnit(reg);
     } else if (e.hasClut) {
-        std::array<double, 3> lab = reg.PCSVal;
-        if (!reg.LabMode) {
-            reg.XYZVal = reg.PCSVal;
-            XYZtoLab(reg);
-            lab = reg.LabVal;
-        }
-        const Unit in = LabUnit(lab);
+        const Unit in = PcsUnit(reg);
         std::array<int, 3> index{};
         for (int d = 0; d < 3; ++d) {
             const int g = e.grid[static_cast<size_t>(d)];
@@ -245,7 +238,7 @@ void RunB2AElements(ColorRegisters& reg, const LutRecord& b2a, StageSwitches sta
         for (int ch = 0; ch < 3; ++ch)
             u[static_cast<size_t>(ch)] = NodeUnit(e, b2a.clut[ch][index[2]][index[1]][index[0]]);
     } else {
-        u = LabUnit(reg.LabMode ? reg.PCSVal : reg.LabVal);
+        u = PcsUnit(reg);
     }
     if (stages.outTable && e.hasClut)
         ApplyCurves(e.a, u);

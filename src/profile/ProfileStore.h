@@ -16,9 +16,21 @@ struct ProfileStore {
     int intent = 0;  // the pair the records come from: 0 perceptual, 1 colorimetric, 2 saturation
 
     // The records' tags: "A2B0" and "B2A0" for the perceptual pair.
-    std::string A2BTag() const { return "A2B" + std::string(1, static_cast<char>('0' + intent)); }
-    std::string B2ATag() const { return "B2A" + std::string(1, static_cast<char>('0' + intent)); }
+    std::string A2BTag() const;
+    std::string B2ATag() const;
 };
+
+// The signature of `prefix`'s tag ("A2B" or "B2A") for `intent`: "A2B1".
+inline std::string LutTagName(const char* prefix, int intent) {
+    return prefix + std::string(1, static_cast<char>('0' + intent));
+}
+
+inline std::string ProfileStore::A2BTag() const {
+    return LutTagName("A2B", intent);
+}
+inline std::string ProfileStore::B2ATag() const {
+    return LutTagName("B2A", intent);
+}
 
 inline constexpr int kIntentCount = 3;
 

@@ -33,6 +33,18 @@ class TagReader {
     int64_t start_, end_;
 };
 
+// Calls visit(value) for every CLUT value of an mAB's or mBA's record in the order the tag
+// stores them: the first input slowest, its own grid along each input, channels innermost.
+template <typename Record, typename Visit>
+void ForEachClutValue(Record& record, Visit&& visit) {
+    const std::array<int, 3> g = record.elements.grid;
+    for (int i = 0; i < g[0]; ++i)
+        for (int j = 0; j < g[1]; ++j)
+            for (int k = 0; k < g[2]; ++k)
+                for (int ch = 0; ch < kChannels; ++ch)
+                    visit(record.clut[ch][k][j][i]);
+}
+
 std::string At(int64_t offset) {
     return " at offset " + std::to_string(offset);
 }
@@ -101,13 +113,10 @@ std::optional<std::string> ReadClut(const TagReader& tag, int64_t at, LutRecord&
         return "the CLUT's " + std::to_string(values) + " values" + At(e.clutOffset) +
                " run past the tag";
     int64_t p = e.clutOffset;
-    for (int i = 0; i < e.grid[0]; ++i)
-        for (int j = 0; j < e.grid[1]; ++j)
-            for (int k = 0; k < e.grid[2]; ++k)
-                for (int ch = 0; ch < kChannels; ++ch) {
-                    record.clut[ch][k][j][i] = e.precision == 2 ? tag.U16(p) : tag.U8(p);
-                    p += e.precision;
-                }
+    ForEachClutValue(record, [&](uint16_t& value) {
+        value = e.precision == 2 ? tag.U16(p) : tag.U8(p);
+        p += e.precision;
+    });
     return std::nullopt;
 }
 
@@ -207,17 +216,13 @@ void EncodeTagElements(const LutRecord& record, ProfileBuffer& buffer) {
     if (!e.hasClut)
         return;
     int64_t p = e.clutOffset;
-    for (int i = 0; i < e.grid[0]; ++i)
-        for (int j = 0; j < e.grid[1]; ++j)
-            for (int k = 0; k < e.grid[2]; ++k)
-                for (int ch = 0; ch < kChannels; ++ch) {
-                    const uint16_t v = record.clut[ch][k][j][i];
-                    if (e.precision == 2)
-                        Put16(buffer, p, v);
-                    else
-                        buffer.bytes[static_cast<size_t>(p)] = static_cast<uint8_t>(v);
-                    p += e.precision;
-                }
+    ForEachClutValue(record, [&](uint16_t value) {
+        if (e.precision == 2)
+            Put16(buffer, p, value);
+        else
+            buffer.bytes[static_cast<size_t>(p)] = static_cast<uint8_t>(value);
+        p += e.precision;
+    });
 }
 
 }  // namespace huecast

@@ -156,6 +156,24 @@ cmsStage* V4Clut(const LcmsV4Options& options, uint32_t seed) {
     return cmsStageAllocCLut16bitGranular(nullptr, points, 3, 3, table.data());
 }
 
+// An RGB output profile of `version` with Lab PCS, A2B0 and B2A0, saved to `path`; the pipelines
+// are freed. False when Little CMS could not write it.
+bool SaveRgbOutputProfile(const std::filesystem::path& path, double version, cmsPipeline* a2b,
+                          cmsPipeline* b2a) {
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, version);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigRgbData);
+    cmsSetPCS(profile, cmsSigLabData);
+    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) &&
+                    cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
+                    cmsSaveProfileToFile(profile, path.c_str());
+    cmsPipelineFree(a2b);
+    cmsPipelineFree(b2a);
+    cmsCloseProfile(profile);
+    return ok;
+}
+
 }  // namespace
 
 void WriteLcmsV4Profile(const std::filesystem::path& path, const LcmsV4Options& options) {
@@ -177,18 +195,7 @@ void WriteLcmsV4Profile(const std::filesystem::path& path, const LcmsV4Options& 
         cmsPipelineSetSaveAs8bitsFlag(a2b, TRUE);
         cmsPipelineSetSaveAs8bitsFlag(b2a, TRUE);
     }
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 4.3);
-    cmsSetDeviceClass(profile, cmsSigOutputClass);
-    cmsSetColorSpace(profile, cmsSigRgbData);
-    cmsSetPCS(profile, cmsSigLabData);
-    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) &&
-                    cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
-                    cmsSaveProfileToFile(profile, path.c_str());
-    cmsPipelineFree(a2b);
-    cmsPipelineFree(b2a);
-    cmsCloseProfile(profile);
-    if (!ok)
+    if (!SaveRgbOutputProfile(path, 4.3, a2b, b2a))
         throw std::runtime_error("Little CMS could not write " + path.string());
 }
 
@@ -213,17 +220,7 @@ void WriteLcmsSrgbLutProfile(const std::filesystem::path& path, int gridPoints) 
     cmsPipelineInsertStage(b2a, cmsAT_END, b2aClut);
     cmsPipelineInsertStage(b2a, cmsAT_END, SquareRootCurves());
 
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 2.1);
-    cmsSetDeviceClass(profile, cmsSigOutputClass);
-    cmsSetColorSpace(profile, cmsSigRgbData);
-    cmsSetPCS(profile, cmsSigLabData);
-    const bool ok = cmsWriteTag(profile, cmsSigAToB0Tag, a2b) &&
-                    cmsWriteTag(profile, cmsSigBToA0Tag, b2a) &&
-                    cmsSaveProfileToFile(profile, path.c_str());
-    cmsPipelineFree(a2b);
-    cmsPipelineFree(b2a);
-    cmsCloseProfile(profile);
+    const bool ok = SaveRgbOutputProfile(path, 2.1, a2b, b2a);
     cmsDeleteTransform(toLab.transform);
     cmsDeleteTransform(toRgb.transform);
     cmsCloseProfile(lab);
